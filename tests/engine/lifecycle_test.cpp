@@ -1,0 +1,170 @@
+#include "world_fixture.h"
+
+#include "engine/reflect.h"
+
+#include <string>
+#include <vector>
+
+namespace garrison::testing {
+namespace {
+
+std::vector<std::string> events;
+
+class Recorder : public Behaviour {
+public:
+    std::string label = "?";
+    std::function<void(Recorder&, const char*)> onStep;
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Ping() { Note("Ping"); }
+
+private:
+    void Note(const char* step) {
+        events.push_back(label + "." + step);
+        if (onStep) onStep(*this, step);
+    }
+};
+
+GARRISON_REFLECT(Recorder) {
+    r.Base<Behaviour>();
+    r.Field("label", &Recorder::label);
+    r.Method("Ping", &Recorder::Ping);
+}
+
+Handle<Recorder> AddRecorder(SceneObject& o, std::string label) {
+    // The label must be set before Awake, as a scene load sets fields: hold activation meanwhile.
+    World::Get().HoldActivation();
+    Handle<Recorder> r = o.AddComponent<Recorder>();
+    r->label = std::move(label);
+    World::Get().ReleaseActivation();
+    return r;
+}
+
+class LifeCycle : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        events.clear();
+    }
+};
+
+TEST_F(LifeCycle, CreationAndEnableRunInsideAddComponentAndStartWaitsForTheFrame) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    AddRecorder(*o, "a");
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifeCycle, AnInactiveObjectWakesItsComponentsOnlyWhenActivated) {
+    Handle<SceneObject> parent = SceneObject::Create("parent");
+    parent->SetActive(false);
+    Handle<SceneObject> child = SceneObject::Create("child", &parent->transform());
+    AddRecorder(*parent, "p");
+    AddRecorder(*child, "c");
+    Frames(1);
+    EXPECT_TRUE(events.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable"}));
+}
+
+TEST_F(LifeCycle, ADisabledBehaviourAwakesButNeitherEnablesNorStarts) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    World::Get().HoldActivation();
+    Handle<Recorder> r = o->AddComponent<Recorder>();
+    r->label = "a";
+    r->SetEnabled(false);
+    World::Get().ReleaseActivation();
+    Frames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake"}));
+    r->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifeCycle, DestroyIsDeferredToTheFrameEndAndRunsDisableThenDestroy) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    Handle<Recorder> r = AddRecorder(*o, "a");
+    Frames(1);
+    events.clear();
+    Destroy(o.Get());
+    EXPECT_TRUE(o) << "a deferred destruction waits for the end of the frame";
+    Frames(1);
+    EXPECT_FALSE(o);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(r->label, "a") << "a destroyed object's fields stay readable while a handle holds it";
+}
+
+TEST_F(LifeCycle, DestroyingItselfFromUpdateStopsItsStepsThatFrame) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    Handle<Recorder> r = AddRecorder(*o, "a");
+    r->onStep = [](Recorder& self, const char* step) {
+        if (std::string(step) == "Update") DestroyImmediate(&self.sceneObject());
+    };
+    Frames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.OnDisable",
+                                                "a.OnDestroy"}));
+}
+
+TEST_F(LifeCycle, DestroyingAnotherBehaviourDuringUpdateSkipsItsLaterSteps) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    Handle<Recorder> a = AddRecorder(*o, "a");
+    Handle<Recorder> b = AddRecorder(*o, "b");
+    Frames(1);
+    events.clear();
+    a->onStep = [b](Recorder&, const char* step) {
+        if (std::string(step) == "Update" && b) DestroyImmediate(b.Get());
+    };
+    Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Update", "b.OnDisable", "b.OnDestroy", "a.LateUpdate"}));
+}
+
+TEST_F(LifeCycle, MessagesByNameReachEveryComponentThatHasTheMethod) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    AddRecorder(*o, "a");
+    AddRecorder(*o, "b");
+    events.clear();
+    EXPECT_EQ(o->SendMessage("Ping"), 2);
+    EXPECT_EQ(o->SendMessage("Missing"), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Ping", "b.Ping"}));
+}
+
+TEST_F(LifeCycle, TimedCallsGoOnWhileDisabledAndEndWithTheBehaviour) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    Handle<Recorder> r = AddRecorder(*o, "a");
+    r->InvokeRepeating("Ping", 0.05f, 0.05f);
+    r->SetEnabled(false);
+    events.clear();
+    Frames(10); // 10/45 s: pings at 0.05, 0.10, 0.15, 0.20
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.Ping"), 4);
+    DestroyImmediate(r.Get());
+    events.clear();
+    Frames(10);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.Ping"), 0);
+}
+
+TEST_F(LifeCycle, FindsObjectsByNamePathTagAndType) {
+    Handle<SceneObject> root = SceneObject::Create("Canvas");
+    Handle<SceneObject> panel = SceneObject::Create("Panel", &root->transform());
+    Handle<SceneObject> button = SceneObject::Create("Button", &panel->transform());
+    button->tag = "Respawn";
+    AddRecorder(*button, "b");
+    EXPECT_EQ(SceneObject::Find("Button"), button);
+    EXPECT_EQ(SceneObject::Find("Canvas/Panel/Button"), button);
+    EXPECT_EQ(SceneObject::FindWithTag("Respawn"), button);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>()->label, "b");
+    EXPECT_EQ(button->GetComponentInParent<Transform>().Get(), &button->transform());
+    panel->SetActive(false);
+    EXPECT_FALSE(SceneObject::Find("Button")) << "inactive objects are not found";
+    EXPECT_EQ(root->transform().Find("Panel/Button"), &button->transform());
+    EXPECT_EQ(button->Path(), "Canvas/Panel/Button");
+}
+
+} // namespace
+} // namespace garrison::testing

@@ -1,0 +1,31 @@
+#pragma once
+// A clean world for each test: every object, routine and timed call of the test before is gone.
+
+#include "engine/engine.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+#include "engine/timed_calls.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+namespace garrison::testing {
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+
+    static void ResetAll() {
+        World::Get().Reset();
+        TimedCalls::Clear();
+        Time::Reset();
+        Engine::Configure({.headless = true, .fast = true});
+    }
+    // Runs `n` frames of the real loop.
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) Engine::RunFrame();
+    }
+};
+
+} // namespace garrison::testing
