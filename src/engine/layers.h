@@ -1,0 +1,27 @@
+#pragma once
+// Layers: 32 named object layers, used by cameras' culling masks and by physics masks. Content may name the
+// free ones; the built-in names are "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5, and
+// the game's "Wall" 8, "Enemy" 9 and "Player" 10.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace garrison {
+
+class Layers {
+public:
+    static constexpr int kCount = 32;
+    // -1 when no layer has that name.
+    static int NameToLayer(std::string_view name);
+    // Empty for an unnamed layer or one out of range.
+    static std::string LayerToName(int layer);
+    static void SetName(int layer, std::string name);
+    // The mask of the named layers; unknown names add nothing.
+    static uint32_t GetMask(std::initializer_list<std::string_view> names);
+    static constexpr uint32_t kEverything = 0xFFFFFFFFu;
+    static constexpr uint32_t kDefaultRaycast = ~(1u << 2); // all but "Ignore Raycast"
+};
+
+} // namespace garrison
