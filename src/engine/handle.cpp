@@ -87,7 +87,10 @@ void HandleTable::ReclaimUnreferenced() {
         for (uint32_t slot : batch) {
             Slot& s = slots()[slot];
             s.queued = false;
-            if (s.object != nullptr && !s.alive && s.count == 0) Reclaim(slot);
+            if (s.object == nullptr || s.alive || s.count != 0) continue;
+            // The components of a destroyed object go with it: the object still needs its transform.
+            if (s.owner != 0 && !slots()[s.owner].alive) continue;
+            Reclaim(slot);
         }
     }
 }
