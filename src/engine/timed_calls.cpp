@@ -25,61 +25,77 @@ std::multimap<std::pair<double, uint64_t>, Call>& Calls() {
     return *calls;
 }
 uint64_t order = 0;
+// Calls made while the due ones run wait for the next step, even with a delay of 0.
+bool running = false;
+std::vector<Call> added;
+
+void Insert(Call call) {
+    Calls().emplace(std::make_pair(call.due, ++order), std::move(call));
+}
 
 } // namespace
 
 void TimedCalls::Add(Behaviour& target, std::string method, float delay, float rate) {
     double due = Time::time() + std::max(0.0f, delay);
-    Calls().emplace(std::make_pair(due, ++order), Call{Handle<Behaviour>(&target), std::move(method), due, rate});
+    Call call{Handle<Behaviour>(&target), std::move(method), due, rate};
+    if (running) added.push_back(std::move(call));
+    else Insert(std::move(call));
 }
 
 void TimedCalls::Cancel(Behaviour& target, std::string_view method) {
     for (auto& [key, call] : Calls())
+        if (call.target.Raw() == &target && call.method == method) call.cancelled = true;
+    for (Call& call : added)
         if (call.target.Raw() == &target && call.method == method) call.cancelled = true;
 }
 
 void TimedCalls::CancelAll(Behaviour& target) {
     for (auto& [key, call] : Calls())
         if (call.target.Raw() == &target) call.cancelled = true;
+    for (Call& call : added)
+        if (call.target.Raw() == &target) call.cancelled = true;
 }
 
 bool TimedCalls::IsPending(const Behaviour& target, std::string_view method) {
+    auto matches = [&](const Call& call) {
+        return !call.cancelled && call.target.Raw() == &target && (method.empty() || call.method == method);
+    };
     for (const auto& [key, call] : Calls())
-        if (!call.cancelled && call.target.Raw() == &target && (method.empty() || call.method == method)) return true;
+        if (matches(call)) return true;
+    for (const Call& call : added)
+        if (matches(call)) return true;
     return false;
 }
 
 void TimedCalls::RunDue() {
     auto& calls = Calls();
     double now = Time::time();
-    // Calls made by a call that is running now wait at least until the next frame.
-    uint64_t limit = order;
-    while (!calls.empty()) {
-        auto it = calls.begin();
-        if (it->first.first > now) break;
-        if (it->first.second > limit) {
-            // Added during this step: look further for older due entries.
-            auto next = std::find_if(calls.begin(), calls.end(), [&](const auto& e) {
-                return e.first.first <= now && e.first.second <= limit;
-            });
-            if (next == calls.end() || next->first.first > now) break;
-            it = next;
-        }
-        Call call = std::move(it->second);
-        calls.erase(it);
+    running = true;
+    while (!calls.empty() && calls.begin()->first.first <= now) {
+        Call call = std::move(calls.begin()->second);
+        calls.erase(calls.begin());
         Behaviour* target = call.target.Alive();
         if (call.cancelled || target == nullptr) continue;
         if (call.rate >= 0) {
-            double due = call.due + std::max(call.rate, 1e-4f);
-            Calls().emplace(std::make_pair(due, ++order), Call{call.target, call.method, due, call.rate});
+            // The next repeat is queued before the call, so that the call can cancel it; repeats that fall
+            // due within this frame catch up in it.
+            Insert(Call{call.target, call.method, call.due + std::max(call.rate, 1e-4f), call.rate});
         }
         World::Get().Guard(target, "timed call", [&] {
             if (!target->ReceiveMessage(call.method, Value()))
                 throw std::runtime_error("no method " + call.method + " to call by name");
         });
     }
+    running = false;
+    std::vector<Call> fresh;
+    fresh.swap(added);
+    for (Call& call : fresh)
+        if (!call.cancelled) Insert(std::move(call));
 }
 
-void TimedCalls::Clear() { Calls().clear(); }
+void TimedCalls::Clear() {
+    Calls().clear();
+    added.clear();
+}
 
 } // namespace garrison

@@ -168,3 +168,30 @@ TEST_F(LifeCycle, FindsObjectsByNamePathTagAndType) {
 
 } // namespace
 } // namespace garrison::testing
+
+namespace garrison::testing {
+namespace {
+
+TEST_F(LifeCycle, ATimedCallMadeByATimedCallWaitsForTheNextFrameAndRepeatsCatchUp) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    Handle<Recorder> r = AddRecorder(*o, "a");
+    int pings = 0;
+    r->onStep = [&pings](Recorder& self, const char* step) {
+        if (std::string(step) != "Ping") return;
+        if (++pings == 1) self.Invoke("Ping", 0); // from inside a call: not in this same step
+    };
+    r->Invoke("Ping", 0);
+    Frames(1);
+    EXPECT_EQ(pings, 1);
+    Frames(1);
+    EXPECT_EQ(pings, 2);
+
+    pings = 10;
+    r->InvokeRepeating("Ping", 0, 0.01f); // about two repeats fall due in every frame of 1/45 s
+    Frames(9);                             // 0.2 s: calls at 0, 0.01, ..., 0.2
+    EXPECT_GE(pings - 10, 20);
+    EXPECT_LE(pings - 10, 21);
+}
+
+} // namespace
+} // namespace garrison::testing
