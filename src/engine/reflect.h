@@ -519,7 +519,17 @@ private:
             else return ValueTraits<V>::Ref(it->second, owner);
         },
         .set = [](void* p, const Value& k, const Value& item) { Of(p)[FromValue<K>(k)] = FromValue<V>(item); },
-        .remove = [](void* p, const Value& k) { return Of(p).erase(FromValue<K>(k)) > 0; },
+        .remove = [](void* p, const Value& k) {
+            if constexpr (requires(M& m, const K& key) { m.unordered_erase(key); }) {
+                // Insertion-ordered maps: erase keeping the order of the others.
+                auto it = Of(p).find(FromValue<K>(k));
+                if (it == Of(p).end()) return false;
+                Of(p).erase(it);
+                return true;
+            } else {
+                return Of(p).erase(FromValue<K>(k)) > 0;
+            }
+        },
         .clear = [](void* p) { Of(p).clear(); },
         .keys = [](void* p) {
             std::vector<Value> keys;

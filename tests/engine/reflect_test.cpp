@@ -193,3 +193,24 @@ TEST(Numbers, RoundHalfToEvenAndShortestTextWithoutExponents) {
 } // namespace garrison::testing
 
 GARRISON_REFLECT(garrison::testing::Qualified) {}
+
+#include "engine/ordered_map.h"
+
+namespace garrison::testing {
+namespace {
+
+TEST(Reflection, InsertionOrderedMapsKeepTheirOrderThroughTheView) {
+    auto groups = std::make_shared<OrderedMap<int, std::string>>();
+    Value view = ValueTraits<OrderedMap<int, std::string>>::Ref(*groups, Value::Reference(TypeOf<OrderedMap<int, std::string>>(), groups.get(), groups));
+    const MapOps& ops = *view.Type()->map;
+    for (int key : {5, 1, 3}) ops.set(view.Ptr(), Value(key), Value("g" + std::to_string(key)));
+    ops.remove(view.Ptr(), Value(1));
+    ops.set(view.Ptr(), Value(0), Value("g0"));
+    std::vector<int> keys;
+    for (const Value& k : ops.keys(view.Ptr())) keys.push_back(static_cast<int>(k.AsInt()));
+    EXPECT_EQ(keys, (std::vector<int>{5, 3, 0}));
+    EXPECT_EQ(ops.get(view.Ptr(), Value(3), view).AsString(), "g3");
+}
+
+} // namespace
+} // namespace garrison::testing
