@@ -23,5 +23,7 @@ endif()
 function(garrison_link_whole target)
     foreach(lib ${ARGN})
         target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        # The areas also reach this library as a plain dependency; whole wins wherever it appears.
+        set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
     endforeach()
 endfunction()

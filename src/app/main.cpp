@@ -1,6 +1,9 @@
-#include "engine/engine.h"
+#include "app/client.h"
+#include "app/options.h"
 
 int main(int argc, char** argv) {
-    garrison::Engine::Configure({.headless = true, .fast = true, .frameLimit = 3});
-    return garrison::Engine::Run();
+    garrison::ParsedOptions parsed = garrison::ParseOptions(argc, argv);
+    if (parsed.exitNow) return *parsed.exitNow;
+    garrison::Client client(std::move(parsed.options));
+    return client.Run();
 }

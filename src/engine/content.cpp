@@ -9,13 +9,11 @@ std::filesystem::path& RootPath() {
 }
 } // namespace
 
-void Content::SetRoot(const std::filesystem::path& root) { RootPath() = root; }
-const std::filesystem::path& Content::Root() { return RootPath(); }
-
-} // namespace garrison
-
-namespace garrison {
-void Content::BuildScene(const std::string&, const std::string& origin, Scene&) {
-    throw ContentError(origin + ": scene documents are not readable yet");
+void Content::SetRoot(const std::filesystem::path& root) {
+    RootPath() = root;
 }
+const std::filesystem::path& Content::Root() {
+    return RootPath();
+}
+
 } // namespace garrison

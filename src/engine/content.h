@@ -5,6 +5,7 @@
 #include "engine/handle.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -26,9 +27,15 @@ public:
     static void SetRoot(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
 
-    // Creates the objects of a scene document in `scene`. Their creation and enable steps run once every
-    // object exists. Throws ContentError naming `origin` and the key on malformed input; nothing is left behind.
-    static void BuildScene(const std::string& json, const std::string& origin, Scene& scene);
+    // Creates the objects of a scene document in `scene`, every field set and every reference resolved; then
+    // runs `beforeActivation` and activates them in document order, so their creation and enable steps run
+    // once every object exists. Throws ContentError naming `origin` and the key on malformed input; nothing
+    // is left behind and no step of the document's behaviours has run.
+    static void BuildScene(const std::string& json, const std::string& origin, Scene& scene,
+                           const std::function<void()>& beforeActivation = {});
+
+    // Builds a scene document and destroys it again without running a creation step: what the packer checks.
+    static void CheckScene(const std::string& json, const std::string& origin);
 };
 
 } // namespace garrison

@@ -22,6 +22,7 @@ struct Loop {
     Engine::Options options;
     std::vector<std::function<void()>> hooks[5];
     Engine::IoWaiter ioWaiter;
+    std::function<void()> ioWake; // guarded by wakeMutex: other threads call it
     bool quit = false;
     int quitStatus = 0;
     Clock::time_point lastFrame = Clock::now();
@@ -87,12 +88,17 @@ void Engine::AddHook(FramePhase phase, std::function<void()> hook) {
     L().hooks[static_cast<size_t>(phase)].push_back(std::move(hook));
 }
 
-void Engine::SetIoWaiter(IoWaiter waiter) { L().ioWaiter = std::move(waiter); }
+void Engine::SetIoWaiter(IoWaiter waiter, std::function<void()> wake) {
+    L().ioWaiter = std::move(waiter);
+    std::lock_guard lock(L().wakeMutex);
+    L().ioWake = std::move(wake);
+}
 
 void Engine::WakeUp() {
     {
         std::lock_guard lock(L().wakeMutex);
         L().woken = true;
+        if (L().ioWake) L().ioWake();
     }
     L().wake.notify_all();
 }

@@ -41,9 +41,9 @@ public:
     static void AddHook(FramePhase phase, std::function<void()> hook);
 
     // Waits for I/O for at most `seconds`, returning early when a request completes. The web layer installs it;
-    // without one the loop sleeps.
+    // without one the loop sleeps. `wake` interrupts the waiter's wait from any thread; WakeUp calls it.
     using IoWaiter = std::function<void(double seconds)>;
-    static void SetIoWaiter(IoWaiter waiter);
+    static void SetIoWaiter(IoWaiter waiter, std::function<void()> wake = {});
     // Wakes a wait in progress (from any thread).
     static void WakeUp();
 

@@ -4,6 +4,7 @@
 
 #include "engine/handle.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,11 +15,17 @@ namespace garrison {
 class SceneObject;
 class Transform;
 
+// A copy of a scene (as the game holds one, e.g. the active scene) names the same scene: its look-ups go to
+// the loaded scene of the same identity, and find nothing once that scene is unloaded.
 class Scene {
 public:
-    explicit Scene(std::string name) : name_(std::move(name)) {}
+    explicit Scene(std::string name);
     const std::string& name() const { return name_; }
     bool isLoaded() const { return loaded_; }
+    // Unique within the run, shared by copies.
+    uint64_t id() const { return id_; }
+    // The loaded scene this one is or copies; null once it is unloaded.
+    Scene* Live() const;
     // Root objects in their order.
     std::vector<Handle<SceneObject>> GetRootGameObjects() const;
     const std::vector<Transform*>& Roots() const { return roots_; }
@@ -29,6 +36,7 @@ private:
     friend class World;
     friend class SceneLoader;
     std::string name_;
+    uint64_t id_;
     std::vector<Transform*> roots_;
     bool loaded_ = true;
 };
@@ -57,13 +65,16 @@ enum class LoadSceneMode { Single, Additive };
 // Loads scenes by name from the content folder's "Scenes/NAME.scene.json" or from a registered source.
 class SceneLoader {
 public:
-    // A loaded scene's JSON text for a name, or nullopt-like empty text when there is none. The content loader
-    // and the hot-file index install their own finders in front of the default one.
+    // Finds a scene's JSON text and the file name to report it by; false when it has none of that name. The
+    // hot-file index installs its own finders; the last added is asked first, the content folder last.
     using Finder = std::function<bool(const std::string& name, std::string& json, std::string& origin)>;
     static void AddFinder(Finder finder);
 
-    // Loads at the end of the current frame step (or at once outside a frame). Returns false when the scene
-    // does not exist.
+    // Loads at the frame's scene-load step, after the after-update steps; a load asked for during that step
+    // (by a creation step of the scene being loaded) waits for the next frame. Returns false when the scene
+    // does not exist. A single load replaces every open scene but the persistent one: the new scene's objects
+    // are all built first, then the old scenes are unloaded, then the new objects are activated. A scene that
+    // fails to build is logged and leaves the open scenes as they were.
     static bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     // Loads over a few frames; the operation reports progress and completes once the scene is active.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
@@ -71,8 +82,11 @@ public:
     static bool Exists(const std::string& name);
     // Called by the engine once a frame: carries out requested loads.
     static void ProcessPending();
-    // Loads immediately, whatever the frame is doing. Throws ContentError on a malformed scene.
-    static Scene& LoadNow(const std::string& name, LoadSceneMode mode);
+    // Loads immediately, whatever the frame is doing. Throws ContentError on a missing or malformed scene; the
+    // open scenes stay as they were then. `beforeActivation` runs once the scene's objects exist with their
+    // fields set (and the old scenes are gone), before any creation step: the place for start-up overrides.
+    static Scene& LoadNow(const std::string& name, LoadSceneMode mode,
+                          const std::function<void(Scene&)>& beforeActivation = {});
     static std::string ActiveSceneName();
 };
 

@@ -17,6 +17,7 @@ void Transform::MarkDirty() {
     dirty_ = true;
     version_ = ++globalVersion;
     OnTransformChanged();
+    if (changeListener_ != nullptr) changeListener_(*this);
     for (Transform* child : children_) child->MarkDirty();
 }
 

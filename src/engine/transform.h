@@ -67,6 +67,10 @@ public:
 
     // Bumped on every change of this transform or one above it; cheap change detection for renderers.
     uint64_t Version() const;
+    // Called at once on every change of this transform or one above it, so that a subsystem that keeps derived
+    // data (the physics colliders) learns what moved without scanning. One listener a transform.
+    using ChangeListener = void (*)(Transform& changed);
+    void SetChangeListener(ChangeListener listener) { changeListener_ = listener; }
 
     ~Transform() override;
 
@@ -87,6 +91,7 @@ private:
     mutable Matrix4x4 world_{1};
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
+    ChangeListener changeListener_ = nullptr;
 };
 
 } // namespace garrison

@@ -1,0 +1,360 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/engine.h"
+#include "engine/platform/screen.h"
+#include "engine/reflect.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/mask.h"
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace garrison {
+
+namespace {
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+// Interface drawing queues its meshes in the Draw phase. It is registered while the program starts, before
+// the drawing layer opens its window and adds the hook that renders the queue, so it always comes first.
+[[maybe_unused]] const bool kDrawHook = (Engine::AddHook(FramePhase::Draw, [] { Canvas::DrawAll(); }), true);
+
+Canvas* ParentCanvas(const Canvas& canvas) {
+    for (Transform* t = canvas.transform().parent(); t != nullptr; t = t->parent())
+        if (Handle<Canvas> c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return c.Get();
+    return nullptr;
+}
+
+bool SortsOnItsOwn(const Canvas& c) {
+    return c.overrideSorting || c.isRootCanvas();
+}
+
+int DrawingPass(const Canvas& c) {
+    const Canvas& root = const_cast<Canvas&>(c).rootCanvas();
+    bool overCamera = root.renderMode != RenderMode::ScreenSpaceOverlay && root.worldCamera;
+    return overCamera ? 0 : 1;
+}
+
+} // namespace
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
+
+void Canvas::OnEnable() {
+    Registry().push_back(this);
+    if (isRootCanvas()) LayOutAsRoot();
+}
+
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
+
+const std::vector<Canvas*>& Canvas::All() {
+    return Registry();
+}
+
+RectTransform& Canvas::rectTransform() const {
+    auto* r = dynamic_cast<RectTransform*>(&transform());
+    if (r == nullptr) throw std::logic_error("canvas on " + Path() + " needs a rectangle transform");
+    return *r;
+}
+
+bool Canvas::isRootCanvas() const {
+    return ParentCanvas(*this) == nullptr;
+}
+
+Canvas& Canvas::rootCanvas() {
+    Canvas* c = this;
+    while (Canvas* p = ParentCanvas(*c))
+        c = p;
+    return *c;
+}
+
+int Canvas::renderOrder() const {
+    if (SortsOnItsOwn(*this)) return sortingOrder;
+    return ParentCanvas(*this)->renderOrder();
+}
+
+void Canvas::SetScaleFactor(float factor) {
+    if (factor <= 0) factor = 1;
+    if (factor == scaleFactor_) return;
+    scaleFactor_ = factor;
+    if (isActiveAndEnabled() && isRootCanvas()) LayOutAsRoot();
+}
+
+void Canvas::LayOutAsRoot() {
+    if (renderMode == RenderMode::WorldSpace) return;
+    if (Handle<CanvasScaler> scaler = GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled())
+        scaleFactor_ = scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    RectTransform& rt = rectTransform();
+    Camera* camera = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.Alive() : nullptr;
+
+    Vector2 pixels{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    Vector3 position{pixels / 2.0f, 0};
+    Quaternion rotation = math::Identity();
+    float unitsPerPixel = 1;
+    if (camera != nullptr) {
+        Rect view = camera->pixelRect();
+        pixels = {view.width, view.height};
+        float height = camera->orthographic ? 2 * camera->orthographicSize
+                                            : 2 * planeDistance * std::tan(camera->fieldOfView * 0.5f * math::kDeg2Rad);
+        unitsPerPixel = pixels.y > 0 ? height / pixels.y : 1;
+        position = camera->transform().position() + camera->transform().forward() * planeDistance;
+        rotation = camera->transform().rotation();
+    }
+
+    Vector2 size = pixels / scaleFactor_;
+    if (rt.anchorMin() != Vector2(0) || rt.anchorMax() != Vector2(0)) {
+        rt.SetAnchorMin({0, 0});
+        rt.SetAnchorMax({0, 0});
+    }
+    if (rt.pivot() != Vector2(0.5f)) rt.SetPivot({0.5f, 0.5f});
+    if (rt.sizeDelta() != size) rt.SetSizeDelta(size);
+    float scale = scaleFactor_ * unitsPerPixel;
+    Vector3 parentScale = rt.parent() ? rt.parent()->lossyScale() : Vector3(1);
+    Vector3 localScale{parentScale.x != 0 ? scale / parentScale.x : scale,
+                       parentScale.y != 0 ? scale / parentScale.y : scale,
+                       parentScale.z != 0 ? scale / parentScale.z : scale};
+    if (rt.localScale() != localScale) rt.SetLocalScale(localScale);
+    if (rt.rotation() != rotation) rt.SetRotation(rotation);
+    if (rt.position() != position) rt.SetPosition(position);
+}
+
+void Canvas::UpdateRootCanvases() {
+    std::vector<Canvas*> canvases = Registry();
+    for (Canvas* c : canvases)
+        if (c->IsAlive() && c->isRootCanvas()) c->LayOutAsRoot();
+}
+
+Vector2 Canvas::WorldToScreen(Vector3 world) const {
+    Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+    Camera* camera = root.worldCamera.Alive();
+    if (root.renderMode == RenderMode::WorldSpace && camera == nullptr) camera = Camera::main().Alive();
+    if (root.renderMode == RenderMode::ScreenSpaceOverlay || camera == nullptr) return Vector2(world);
+    return Vector2(camera->WorldToScreenPoint(world));
+}
+
+bool Canvas::ScreenToWorld(Vector2 screen, Vector3& world) const {
+    Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+    Camera* camera = root.worldCamera.Alive();
+    if (root.renderMode == RenderMode::WorldSpace && camera == nullptr) camera = Camera::main().Alive();
+    Vector3 planePoint = transform().position();
+    Vector3 normal = transform().forward();
+    if (root.renderMode == RenderMode::ScreenSpaceOverlay || camera == nullptr) {
+        // Overlay canvases face the screen: x and y are pixels, the plane's z follows from its tilt.
+        float z = planePoint.z;
+        if (std::fabs(normal.z) > math::kEpsilon)
+            z = planePoint.z - (normal.x * (screen.x - planePoint.x) + normal.y * (screen.y - planePoint.y)) / normal.z;
+        world = {screen, z};
+        return true;
+    }
+    Ray ray = camera->ScreenPointToRay({screen, 0});
+    float along = glm::dot(ray.direction, normal);
+    if (std::fabs(along) < math::kEpsilon) return false;
+    float distance = glm::dot(planePoint - ray.origin, normal) / along;
+    if (distance < 0) return false;
+    world = ray.GetPoint(distance);
+    return true;
+}
+
+std::vector<Canvas*> Canvas::InDrawingOrder() {
+    // Hierarchy order first, so that equal orders draw as they stand in the scenes.
+    std::vector<Canvas*> order;
+    SceneObject::ForEach([&](SceneObject& o) {
+        for (Component* c : o.Components())
+            if (auto* canvas = dynamic_cast<Canvas*>(c);
+                canvas != nullptr && canvas->isActiveAndEnabled() && SortsOnItsOwn(*canvas))
+                order.push_back(canvas);
+        return true;
+    });
+    std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) {
+        int pa = DrawingPass(*a), pb = DrawingPass(*b);
+        if (pa != pb) return pa < pb;
+        return a->renderOrder() < b->renderOrder();
+    });
+    return order;
+}
+
+std::vector<Graphic*> Canvas::GraphicsInOrder() const {
+    std::vector<Graphic*> out;
+    std::function<void(const Transform&)> walk = [&](const Transform& t) {
+        const SceneObject& o = t.sceneObject();
+        if (!o.activeInHierarchy()) return;
+        for (Component* c : o.Components()) {
+            if (auto* nested = dynamic_cast<Canvas*>(c);
+                nested != nullptr && nested != this && nested->isActiveAndEnabled() && nested->overrideSorting)
+                return; // drawn on its own
+        }
+        for (Component* c : o.Components())
+            if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && g->isActiveAndEnabled()) out.push_back(g);
+        for (Transform* child : t.Children())
+            walk(*child);
+    };
+    walk(transform());
+    return out;
+}
+
+namespace {
+
+// Scratch space reused by every graphic of a frame.
+struct DrawScratch {
+    VertexHelper mesh;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+};
+
+// Queues one graphic: its mesh in screen pixels, one draw for each run of triangles on the same texture.
+void QueueGraphic(Graphic& g, const Canvas& canvas, SortKey key, const Rect* clip, DrawScratch& s) {
+    g.BuildMesh(s.mesh);
+    Color tint = g.currentTint();
+    BlendMode blend = BlendMode::Alpha;
+    if (g.material) {
+        tint = tint * g.material->DrawTint();
+        blend = g.material->blend();
+    }
+    const Matrix4x4& toWorld = g.transform().localToWorldMatrix();
+    const std::vector<UIVertex>& source = s.mesh.vertices();
+    s.vertices.clear();
+    for (const UIVertex& v : source) {
+        Vector2 screen = canvas.WorldToScreen(Vector3(toWorld * Vector4(v.position, 1)));
+        s.vertices.push_back(Vertex::Make(screen, v.color.ToColor() * tint, v.uv0));
+    }
+    const std::vector<int>& all = s.mesh.indices();
+    for (size_t start = 0; start < all.size();) {
+        int slot = source[static_cast<size_t>(all[start])].texture;
+        size_t end = start;
+        while (end < all.size() && source[static_cast<size_t>(all[end])].texture == slot)
+            end += 3;
+        s.indices.assign(all.begin() + static_cast<ptrdiff_t>(start), all.begin() + static_cast<ptrdiff_t>(end));
+        Graphics::DrawMesh(s.vertices, s.indices, g.TextureOf(slot), clip, key, blend);
+        start = end;
+    }
+}
+
+// A mask can hide its own graphic; every mask above a graphic clips it.
+bool HiddenByMask(const Graphic& g, Rect& clip, bool& clipped) {
+    if (Handle<Mask> own = g.GetComponent<Mask>(); own && own->isActiveAndEnabled() && !own->showMaskGraphic)
+        return true;
+    clipped = Mask::ClipOf(g, clip);
+    return clipped && (clip.width <= 0 || clip.height <= 0);
+}
+
+} // namespace
+
+void Canvas::DrawAll() {
+    RunLayoutPass();
+    if (Registry().empty()) return;
+    UpdateRootCanvases();
+    bool drawing = Graphics::initialized();
+    DrawScratch scratch;
+    for (Canvas* canvas : InDrawingOrder()) {
+        SortKey key{SortKey::kOverlayPass, DrawingPass(*canvas), canvas->renderOrder()};
+        std::vector<Graphic*> graphics = canvas->GraphicsInOrder();
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            Graphic* g = graphics[i];
+            g->depth_ = static_cast<int>(i);
+            Rect clip;
+            bool clipped = false;
+            if (!drawing || HiddenByMask(*g, clip, clipped)) continue;
+            World::Get().Guard(g, "interface drawing",
+                               [&] { QueueGraphic(*g, *canvas, key, clipped ? &clip : nullptr, scratch); });
+        }
+    }
+}
+
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screen, Vector2& local) {
+    const Canvas* canvas = nullptr;
+    for (const Transform* t = &rect; t != nullptr && canvas == nullptr; t = t->parent())
+        if (Handle<Canvas> c = t->sceneObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled()) canvas = c.Get();
+    Vector3 world;
+    if (canvas == nullptr || !canvas->ScreenToWorld(screen, world)) return false;
+    local = Vector2(rect.InverseTransformPoint(world));
+    return true;
+}
+
+float CanvasScaler::ScaleFor(Vector2 screen) const {
+    switch (uiScaleMode) {
+    case ScaleMode::ConstantPixelSize:
+        return scaleFactor;
+    case ScaleMode::ConstantPhysicalSize: {
+        float dpi = Screen::dpi();
+        return dpi > 0 && physicalUnitDpi > 0 ? dpi / physicalUnitDpi : 1;
+    }
+    case ScaleMode::ScaleWithScreenSize:
+        break;
+    }
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    float byWidth = screen.x / referenceResolution.x, byHeight = screen.y / referenceResolution.y;
+    switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+        return std::min(byWidth, byHeight);
+    case ScreenMatchMode::Shrink:
+        return std::max(byWidth, byHeight);
+    case ScreenMatchMode::MatchWidthOrHeight:
+        break;
+    }
+    // Mixed in log space, so that a match of 0.5 treats doubling the width like halving the height.
+    float logWidth = std::log2(byWidth), logHeight = std::log2(byHeight);
+    return std::pow(2.0f, math::LerpUnclamped(logWidth, logHeight, math::Clamp01(matchWidthOrHeight)));
+}
+
+void CanvasScaler::OnEnable() {
+    if (Handle<Canvas> canvas = GetComponent<Canvas>();
+        canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+        Canvas::UpdateRootCanvases();
+}
+
+void CanvasScaler::OnDisable() {
+    if (Handle<Canvas> canvas = GetComponent<Canvas>(); canvas && canvas->isActiveAndEnabled())
+        canvas->SetScaleFactor(1);
+}
+
+void GraphicRaycaster::Awake() {
+    if (!GetComponent<Canvas>()) sceneObject().AddComponent<Canvas>();
+}
+
+GARRISON_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)
+GARRISON_ENUM_NAMED(ScaleMode, "CanvasScaler.ScaleMode", ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize)
+GARRISON_ENUM_NAMED(ScreenMatchMode, "CanvasScaler.ScreenMatchMode", MatchWidthOrHeight, Expand, Shrink)
+
+GARRISON_REFLECT(Canvas) {
+    r.Base<Behaviour>();
+    r.Property("renderMode", &Canvas::renderMode);
+    r.Property("sortingOrder", &Canvas::sortingOrder);
+    r.Property("overrideSorting", &Canvas::overrideSorting);
+    r.Property("worldCamera", &Canvas::worldCamera);
+    r.Property("planeDistance", &Canvas::planeDistance);
+    r.Property("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+    r.Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor);
+    r.Property("isRootCanvas", &Canvas::isRootCanvas);
+    r.Property("rootCanvas", [](Canvas& c) { return &c.rootCanvas(); });
+    r.Property("renderOrder", &Canvas::renderOrder);
+}
+
+GARRISON_REFLECT(CanvasScaler) {
+    r.Base<Behaviour>();
+    r.Property("uiScaleMode", &CanvasScaler::uiScaleMode);
+    r.Property("scaleFactor", &CanvasScaler::scaleFactor);
+    r.Property("referenceResolution", &CanvasScaler::referenceResolution);
+    r.Property("screenMatchMode", &CanvasScaler::screenMatchMode);
+    r.Property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    r.Property("physicalUnitDpi", &CanvasScaler::physicalUnitDpi);
+    r.Property("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+}
+
+GARRISON_REFLECT(GraphicRaycaster) {
+    r.Base<Behaviour>();
+    r.Property("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    r.Property("blockingMask", &GraphicRaycaster::blockingMask);
+}
+
+} // namespace garrison

@@ -1,0 +1,120 @@
+// The demo scene from its sources: its controls do what the panel promises when driven by real input events.
+
+#include "world_fixture.h"
+
+#include "app/demo/demo_march.h"
+#include "client_process.h"
+#include "engine/content.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace garrison::testing {
+namespace {
+
+class DemoScene : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Input::Install();
+        Input::Reset();
+        Screen::SetSize(1280, 720);
+        previousRoot_ = Content::Root();
+        // tests/data/../../sample/demo: the demo's sources, whose SVG art loads as it is.
+        Content::SetRoot(AppTestData().parent_path().parent_path().parent_path() / "sample" / "demo");
+        SceneLoader::LoadNow("Demo", LoadSceneMode::Single);
+        Frames(2);
+    }
+    void TearDown() override {
+        Content::SetRoot(previousRoot_);
+        Input::Reset();
+        Screen::Reset();
+        WorldTest::TearDown();
+    }
+
+    template <class T>
+    static Handle<T> Find(const char* path) {
+        Handle<SceneObject> o = SceneObject::Find(path);
+        EXPECT_TRUE(o) << path;
+        return o ? o->GetComponent<T>() : Handle<T>();
+    }
+    static std::string TextOf(const char* path) { return Find<Text>(path)->text; }
+
+    // The screen point (origin lower left) at the centre of an interface element.
+    static Vector2 CentreOf(const char* path) {
+        Handle<SceneObject> o = SceneObject::Find(path);
+        auto corners = static_cast<RectTransform&>(o->transform()).GetWorldCorners();
+        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    }
+    static void Click(Vector2 p) {
+        Input::InjectMouseMove(p);
+        Input::InjectMouseButton(0, true);
+        Frames(1);
+        Input::InjectMouseButton(0, false);
+        Frames(1);
+    }
+
+    std::filesystem::path previousRoot_;
+};
+
+TEST_F(DemoScene, TheButtonCountsItsClicksIntoTheLabel) {
+    EXPECT_EQ(TextOf("Canvas/Controls/Clicks"), "还没有点击");
+    Vector2 button = CentreOf("Canvas/Controls/Button");
+    Click(button);
+    EXPECT_EQ(TextOf("Canvas/Controls/Clicks"), "已点击 1 次");
+    Click(button);
+    EXPECT_EQ(TextOf("Canvas/Controls/Clicks"), "已点击 2 次");
+}
+
+TEST_F(DemoScene, TheSliderSetsTheTankSpeedAndTheBar) {
+    Handle<DemoMarch> tank = Find<DemoMarch>("Blue Tank");
+    auto& bar = static_cast<RectTransform&>(SceneObject::Find("Canvas/Controls/Gauge/Bar")->transform());
+    EXPECT_FLOAT_EQ(tank->speed, 0.4f * 3);
+    EXPECT_FLOAT_EQ(bar.anchorMax().x, 0.4f);
+
+    // A click at three quarters of the track moves the value there.
+    auto corners =
+        static_cast<RectTransform&>(SceneObject::Find("Canvas/Controls/Speed")->transform()).GetWorldCorners();
+    Click({corners[0].x + 0.75f * (corners[2].x - corners[0].x), (corners[0].y + corners[2].y) / 2});
+    EXPECT_NEAR(tank->speed, 0.75f * 3, 0.05f);
+    EXPECT_NEAR(bar.anchorMax().x, 0.75f, 0.02f);
+
+    // And the tank goes at that speed.
+    float x = tank->transform().localPosition().x;
+    Frames(9); // 9 frames of 1/45 s
+    EXPECT_NEAR(std::abs(tank->transform().localPosition().x - x), tank->speed * 9 / 45, 1e-3f);
+}
+
+TEST_F(DemoScene, TheNameTypedIntoTheFieldIsGreeted) {
+    EXPECT_EQ(TextOf("Canvas/Controls/Greeting"), "你好！");
+    Click(CentreOf("Canvas/Controls/Name"));
+    Input::InjectText("Li 雷");
+    Frames(1);
+    EXPECT_EQ(TextOf("Canvas/Controls/Greeting"), "你好，Li 雷！");
+}
+
+TEST_F(DemoScene, MarchersTurnAtTheirBoundsAndFaceTheWayTheyGo) {
+    Handle<DemoMarch> soldier = Find<DemoMarch>("Blue Soldier 1");
+    Handle<SpriteRenderer> sprite = soldier->GetComponent<SpriteRenderer>();
+    soldier->speed = 45; // one unit a frame
+    soldier->goingRight = true;
+    float lastX = soldier->transform().localPosition().x;
+    bool turned = false;
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        float x = soldier->transform().localPosition().x;
+        EXPECT_GE(x, soldier->minX);
+        EXPECT_LE(x, soldier->maxX);
+        if (x < lastX) turned = true;
+        EXPECT_EQ(sprite->flipX, !soldier->goingRight);
+        lastX = x;
+    }
+    EXPECT_TRUE(turned);
+}
+
+} // namespace
+} // namespace garrison::testing

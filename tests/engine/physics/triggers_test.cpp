@@ -1,0 +1,206 @@
+#include "physics_scene.h"
+
+#include <map>
+
+namespace garrison::testing {
+namespace {
+
+// What each probe heard, as "phase other". The stays of one contact are folded into one line, as their number
+// depends on how many physics steps the frames held.
+std::map<std::string, Strings> heard;
+
+class Probe : public Behaviour {
+public:
+    std::string label;
+    // Runs after each recorded call, with the phase and the other collider's object.
+    std::function<void(Probe&, const std::string& phase, SceneObject& other)> then;
+
+    void OnTriggerEnter2D(Collider2D& o) override { Note("enter", o); }
+    void OnTriggerStay2D(Collider2D& o) override { Note("stay", o); }
+    void OnTriggerExit2D(Collider2D& o) override { Note("exit", o); }
+    void OnTriggerEnter(Collider& o) override { Note("enter", o); }
+    void OnTriggerStay(Collider& o) override { Note("stay", o); }
+    void OnTriggerExit(Collider& o) override { Note("exit", o); }
+
+private:
+    static bool StaysSinceEnter(const Strings& lines, const std::string& name) {
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (*it == "stay " + name) return true;
+            if (*it == "enter " + name || *it == "exit " + name) return false;
+        }
+        return false;
+    }
+
+    void Note(const std::string& phase, Component& other) {
+        Strings& lines = heard[label];
+        const std::string& name = other.sceneObject().name;
+        std::string line = phase + " " + name;
+        if (phase != "stay" || !StaysSinceEnter(lines, name)) lines.push_back(line);
+        if (then) then(*this, phase, other.sceneObject());
+    }
+};
+
+Handle<Probe> Listen(Component& c, std::string label = "") {
+    Handle<Probe> p = c.sceneObject().AddComponent<Probe>();
+    p->label = label.empty() ? c.sceneObject().name : label;
+    return p;
+}
+
+// The same scenes in 2D and 3D.
+struct Flat {
+    using Shape = Collider2D;
+    static Handle<Collider2D> Trigger(std::string name, Vector3 at, float size = 2) {
+        Handle<BoxCollider2D> b = Box2D(std::move(name), at, {size, size});
+        b->isTrigger = true;
+        return b;
+    }
+    static Handle<Collider2D> Solid(std::string name, Vector3 at) { return Circle2D(std::move(name), at, 0.5f); }
+    static void Resize(Collider2D& c, float size) { static_cast<BoxCollider2D&>(c).SetSize({size, size}); }
+};
+struct Deep {
+    using Shape = Collider;
+    static Handle<Collider> Trigger(std::string name, Vector3 at, float size = 2) {
+        Handle<BoxCollider> b = Box3D(std::move(name), at, {size, size, size});
+        b->isTrigger = true;
+        return b;
+    }
+    static Handle<Collider> Solid(std::string name, Vector3 at) { return Sphere3D(std::move(name), at, 0.5f); }
+    static void Resize(Collider& c, float size) { static_cast<BoxCollider&>(c).SetSize({size, size, size}); }
+};
+
+template <class D>
+class Triggers : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        heard.clear();
+    }
+};
+using Dimensions = ::testing::Types<Flat, Deep>;
+TYPED_TEST_SUITE(Triggers, Dimensions);
+
+TYPED_TEST(Triggers, EnterStayExitReachEveryBehaviourOnBothObjects) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    auto unit = TypeParam::Solid("unit", {10, 0, 0});
+    Listen(*zone, "zone1");
+    Listen(*zone, "zone2");
+    Listen(*unit);
+    this->Frames(3);
+    EXPECT_TRUE(heard.empty());
+
+    unit->transform().SetPosition({0.5f, 0, 0});
+    this->Frames(3);
+    unit->transform().SetPosition({10, 0, 0});
+    this->Frames(3);
+    const Strings zoneHeard{"enter unit", "stay unit", "exit unit"};
+    EXPECT_EQ(heard["zone1"], zoneHeard);
+    EXPECT_EQ(heard["zone2"], zoneHeard);
+    EXPECT_EQ(heard["unit"], (Strings{"enter zone", "stay zone", "exit zone"}));
+}
+
+TYPED_TEST(Triggers, OverlapFromCreationAndAfterResizeEnters) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0}, 0.2f);
+    auto inside = TypeParam::Solid("inside", {0, 0, 0});
+    auto near = TypeParam::Solid("near", {1.5f, 0, 0});
+    Listen(*zone);
+    this->Frames(3);
+    EXPECT_EQ(heard["zone"], (Strings{"enter inside", "stay inside"}));
+
+    TypeParam::Resize(*zone, 3);
+    this->Frames(3);
+    EXPECT_EQ(heard["zone"], (Strings{"enter inside", "stay inside", "enter near", "stay near"}));
+}
+
+TYPED_TEST(Triggers, DisablingEitherSideExitsAndEnablingEntersAgain) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    auto unit = TypeParam::Solid("unit", {0, 0, 0});
+    Listen(*zone);
+    Listen(*unit);
+    this->Frames(3);
+    unit->SetEnabled(false);
+    this->Frames(3);
+    unit->SetEnabled(true);
+    this->Frames(3);
+    zone->sceneObject().SetActive(false);
+    this->Frames(3);
+    // The zone's object is inactive, yet its probes hear the exit: the object is still there to hear it.
+    EXPECT_EQ(heard["zone"], (Strings{"enter unit", "stay unit", "exit unit", "enter unit", "stay unit", "exit unit"}));
+    EXPECT_EQ(heard["unit"], (Strings{"enter zone", "stay zone", "exit zone", "enter zone", "stay zone", "exit zone"}));
+}
+
+TYPED_TEST(Triggers, DestroyedColliderExitsOnlyWhereTheObjectLives) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    auto gone = TypeParam::Solid("gone", {0, 0, 0});
+    auto stripped = TypeParam::Solid("stripped", {0.1f, 0, 0});
+    Listen(*zone);
+    Listen(*gone);
+    Listen(*stripped);
+    this->Frames(3);
+    heard.clear();
+
+    Destroy(&gone->sceneObject()); // at the end of this frame
+    Destroy(stripped.Get());       // only the collider; its object stays
+    this->Frames(3);
+    EXPECT_EQ(heard["zone"], (Strings{"stay gone", "stay stripped", "exit gone", "exit stripped"}));
+    EXPECT_EQ(heard["gone"], (Strings{"stay zone"}));
+    EXPECT_EQ(heard["stripped"], (Strings{"stay zone", "exit zone"}));
+    EXPECT_EQ(World::Get().ErrorCount(), 0);
+}
+
+TYPED_TEST(Triggers, CallbacksComeInCreationOrderWhereverTheCollidersLie) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0}, 4);
+    TypeParam::Solid("first", {1.5f, 0, 0});
+    TypeParam::Solid("second", {-1.5f, 0, 0});
+    TypeParam::Solid("third", {0, 0, 0});
+    Listen(*zone);
+    this->Frames(3);
+    ASSERT_GE(heard["zone"].size(), 3u);
+    EXPECT_EQ(Strings(heard["zone"].begin(), heard["zone"].begin() + 3),
+              (Strings{"enter first", "enter second", "enter third"}));
+}
+
+TYPED_TEST(Triggers, PairsNeedATriggerAndAnotherObject) {
+    auto a = TypeParam::Solid("a", {0, 0, 0});
+    auto b = TypeParam::Solid("b", {0, 0, 0});
+    auto own = TypeParam::Trigger("own", {5, 0, 0});
+    // A second collider on the trigger's own object, or one of the other dimension: never paired.
+    own->sceneObject().template AddComponent<BoxCollider2D>();
+    auto t1 = TypeParam::Trigger("t1", {20, 0, 0});
+    auto t2 = TypeParam::Trigger("t2", {20, 0, 0});
+    for (auto* c : {a.Raw(), b.Raw(), own.Raw(), t1.Raw(), t2.Raw()})
+        Listen(*c);
+    this->Frames(3);
+    EXPECT_EQ(heard.count("a") + heard.count("b") + heard.count("own"), 0u);
+    // Two triggers make one pair: each hears the other once.
+    EXPECT_EQ(heard["t1"], (Strings{"enter t2", "stay t2"}));
+    EXPECT_EQ(heard["t2"], (Strings{"enter t1", "stay t1"}));
+}
+
+TYPED_TEST(Triggers, DestroyingObjectsInsideACallbackIsSafe) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0}, 4);
+    for (const char* name : {"u1", "u2", "u3"}) {
+        auto u = TypeParam::Solid(name, {0, 0, 0});
+        Listen(*u)->then = [](Probe& self, const std::string& phase, SceneObject&) {
+            if (phase == "enter") DestroyImmediate(&self.sceneObject());
+        };
+    }
+    // The zone destroys the second unit as soon as it hears of the first, then itself on the second enter.
+    Listen(*zone)->then = [](Probe& self, const std::string& phase, SceneObject& other) {
+        if (phase != "enter") return;
+        if (other.name == "u1")
+            DestroyImmediate(SceneObject::Find("u2").Get());
+        else
+            DestroyImmediate(&self.sceneObject());
+    };
+    this->Frames(4);
+    EXPECT_EQ(heard["zone"], (Strings{"enter u1", "enter u3"}));
+    EXPECT_EQ(heard["u1"], (Strings{"enter zone"}));
+    EXPECT_EQ(heard.count("u2"), 0u);
+    // u3 heard its enter from the same contact, after the zone had gone.
+    EXPECT_EQ(heard["u3"], (Strings{"enter zone"}));
+    EXPECT_EQ(World::Get().ErrorCount(), 0);
+    EXPECT_FALSE(SceneObject::Find("zone"));
+}
+
+} // namespace
+} // namespace garrison::testing

@@ -1,0 +1,25 @@
+// garrison-tool: content packing for the client. Sub-commands:
+//
+//     garrison-tool pack SOURCE OUT    content sources into the shipped folder (exit 2 on bad content)
+
+#include "pack.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Garrison content tool"};
+    app.require_subcommand(1);
+
+    garrison::tool::PackJob job;
+    CLI::App* pack = app.add_subcommand("pack", "Turns content sources into the shipped folder");
+    pack->add_option("SOURCE", job.source, "The content source folder")->required()->check(CLI::ExistingDirectory);
+    pack->add_option("OUT", job.out, "The shipped folder to write")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 1;
+    }
+    if (pack->parsed()) return garrison::tool::Pack(job);
+    return 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The packer: turns a content source tree into the shipped folder.
+//
+//     SOURCE/Scenes/NAME.scene.json          checked, copied
+//     SOURCE/Resources/**/NAME.template.json  checked, copied
+//     SOURCE/Resources/**/NAME.svg            rasterised to NAME.png
+//     SOURCE/**/anything else                 copied as it is
+//
+// Files are visited in sorted order and nothing depends on the time, so packing unchanged sources again gives
+// the same bytes. Scenes and templates are loaded through the engine's reflection, with the shipped folder as
+// the content root, and every unknown component, field, value or reference is reported with its file and key.
+// Each output is one function, so later outputs (bundles, the hot folder) are added beside them.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace garrison::tool {
+
+struct PackJob {
+    std::filesystem::path source;
+    std::filesystem::path out;
+    std::vector<std::string> contentErrors; // bad content: the packer refuses it
+    std::vector<std::string> ioErrors;      // files that could not be read or written
+};
+
+// Copies and converts every source file into the shipped folder.
+void WriteFiles(PackJob& job);
+// Loads every template of the shipped folder and builds an instance of it without running a creation step.
+void CheckTemplates(PackJob& job);
+// Builds every scene of the shipped folder without running a creation step.
+void CheckScenes(PackJob& job);
+
+// All of the above in order; the process exit status: 0, 1 for unreadable or unwritable files, 2 for bad content.
+int Pack(PackJob& job);
+
+} // namespace garrison::tool
