@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by ./run, ./test and bench/run: installing what packages.txt lists and building a preset.
 
 # Installs the packages of packages.txt that are not installed yet (apt-get update only when some are missing).

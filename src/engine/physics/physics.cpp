@@ -56,7 +56,7 @@ void CastRay(Vector3 origin, Vector3 direction, float distance, uint32_t mask, F
     Space3D& space = TheSpace3D();
     space.Sync();
     Vector3 d = math::Normalized(direction);
-    if (!(distance >= 0) || d == Vector3(0)) return;
+    if (!(distance >= 0) || d == Vector3(0) || !shapes::Finite(d) || !shapes::Finite(origin)) return;
     space.RayCandidates(origin, d, distance, mask, [&](Collider& c, float& max) {
         shapes::RayHit3 h;
         if (shapes::RayCast(Space3D::ShapeOf(c), origin, d, max, h)) visit(c, h, d, max);

@@ -42,7 +42,8 @@ bool CastRay(Vector2 origin, Vector2 direction, float distance, uint32_t mask, F
     space.Sync();
     if (!(distance >= 0)) return false;
     float len = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    if (len < math::kEpsilon) return false;
+    if (!(len >= math::kEpsilon && std::isfinite(len) && std::isfinite(origin.x) && std::isfinite(origin.y)))
+        return false;
     Vector2 d = direction / len;
     space.RayCandidates(origin, d, distance, mask, [&](Collider2D& c, float& max) {
         shapes::RayHit2 h;
@@ -128,7 +129,7 @@ RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, uint3
     Space2D& space = TheSpace2D();
     space.Sync();
     Vector3 d = math::Normalized(ray.direction);
-    if (!(distance >= 0) || std::fabs(d.z) < math::kEpsilon) return {};
+    if (!(distance >= 0) || !(std::fabs(d.z) >= math::kEpsilon) || !shapes::Finite(ray.origin)) return {};
     Vector2 origin(ray.origin.x, ray.origin.y), across(d.x, d.y);
     Found best{kInfinity, UINT64_MAX, nullptr};
     Vector2 bestPoint{0};

@@ -5,6 +5,7 @@
 
 #include "engine/math.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace garrison::shapes {
@@ -43,6 +44,13 @@ struct Shape3D {
     static Shape3D Sphere(Vector3 center, float radius);
     static Shape3D Capsule(Vector3 a, Vector3 b, float radius);
 };
+
+inline bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+inline bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 Aabb2 BoundsOf(const Shape2D& s);
 Aabb3 BoundsOf(const Shape3D& s);

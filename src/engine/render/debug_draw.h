@@ -1,5 +1,6 @@
 #pragma once
-// DebugDraw: lines and labels in the world, shown over the scene by the main camera for a while.
+// DebugDraw: lines and labels in the world, shown over the scene by the main camera for a while. Without a
+// drawing backend (Graphics::Init not called) they are ignored.
 
 #include "engine/math.h"
 

@@ -175,6 +175,10 @@ void SpriteButton::Awake() {
     Buttons().emplace_back(this);
 }
 
+void SpriteButton::OnDestroy() {
+    std::erase_if(Buttons(), [this](const Handle<SpriteButton>& b) { return b.Raw() == this; });
+}
+
 GARRISON_ENUM(SpriteDrawMode, Simple)
 
 GARRISON_REFLECT(SpriteRenderer) {

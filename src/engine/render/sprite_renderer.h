@@ -55,6 +55,7 @@ public:
     bool HitTest(Vector2 screen) const;
 
     void Awake() override;
+    void OnDestroy() override;
 };
 
 } // namespace garrison

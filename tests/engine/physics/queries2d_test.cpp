@@ -1,6 +1,7 @@
 #include "physics_scene.h"
 
 #include <cmath>
+#include <limits>
 
 namespace garrison::testing {
 namespace {
@@ -93,13 +94,17 @@ TEST_F(Queries2D, RayStartingInsideHitsAtZeroAgainstTheRay) {
     }
 }
 
-TEST_F(Queries2D, LengthZeroDirectionAndNegativeDistanceBoundTheRay) {
+TEST_F(Queries2D, LengthBoundsTheRayAndBrokenRaysFindNothing) {
     Box2D("target", {5, 0}, {2, 2});
     EXPECT_FALSE(Physics2D::Raycast({0, 0}, {1, 0}, 3.9f));
     EXPECT_TRUE(Physics2D::Raycast({0, 0}, {1, 0}, 4.0f));
     EXPECT_FALSE(Physics2D::Raycast({0, 0}, {0, 0}, 10));
     EXPECT_FALSE(Physics2D::Raycast({4.5f, 0}, {1, 0}, -1));
     EXPECT_TRUE(Physics2D::RaycastAll({0, 0}, {-1, 0}).empty());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(Physics2D::Raycast({nan, 0}, {1, 0}));
+    EXPECT_FALSE(Physics2D::Raycast({0, 0}, {nan, 0}));
+    EXPECT_FALSE(Physics2D::OverlapCircle({nan, 0}, 100));
 }
 
 TEST_F(Queries2D, LayerMaskPicksTheLayersAndDefaultSkipsIgnoreRaycast) {

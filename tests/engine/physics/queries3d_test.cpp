@@ -1,6 +1,7 @@
 #include "physics_scene.h"
 
 #include <cmath>
+#include <limits>
 
 namespace garrison::testing {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(Queries3D, AllHitsComeNearestFirstAndTiesInCreationOrder) {
     EXPECT_EQ(NameOf(hit.collider), "tie1");
 }
 
-TEST_F(Queries3D, MissesClearTheHitAndZeroDirectionsFindNothing) {
+TEST_F(Queries3D, MissesClearTheHitAndBrokenRaysFindNothing) {
     Box3D("target", {5, 0, 0}, {2, 2, 2});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
@@ -105,6 +106,10 @@ TEST_F(Queries3D, MissesClearTheHitAndZeroDirectionsFindNothing) {
     EXPECT_TRUE(hit.collider.IsNull());
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, -1));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(Physics::Raycast({nan, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, nan, 0}, hit));
+    EXPECT_TRUE(Physics::OverlapSphere({0, nan, 0}, 100).empty());
 }
 
 TEST_F(Queries3D, LayerMaskPicksTheLayers) {

@@ -221,6 +221,9 @@ TEST_F(DebugDrawing, LinesShowOverTheSceneForTheirDuration) {
     EXPECT_EQ(DebugDraw::pendingCount(), 1);
     DebugDraw::Clear();
     EXPECT_EQ(DebugDraw::pendingCount(), 0);
+    Graphics::Shutdown();
+    DebugDraw::Line({0, 0, 0}, {1, 1, 0}, Color::Red(), 100); // nothing could show or expire it
+    EXPECT_EQ(DebugDraw::pendingCount(), 0);
 }
 
 } // namespace

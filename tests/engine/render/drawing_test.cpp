@@ -25,6 +25,22 @@ TEST_F(Drawing, SpriteAppearsWhereTheCameraPutsItAndNowhereElse) {
     EXPECT_TRUE(Near(At(80, 60), kBackground)) << Str(At(80, 60));
 }
 
+TEST_F(Drawing, PerspectiveCameraShrinksFartherSprites) {
+    Handle<Camera> camera = PixelCamera(kBackground);
+    camera->orthographic = false;
+    camera->fieldOfView = 90;
+    camera->transform().SetPosition({0, 0, -60}); // at z = 0 one unit is one pixel, at z = 60 half a pixel
+    Square({20, 10, 0}, Color::Red());
+    Square({-80, 0, 60}, Color::Green(), 20);
+    Frames(1);
+    EXPECT_TRUE(Near(At(100, 70), Color::Red())) << Str(At(100, 70));
+    EXPECT_TRUE(Near(At(94, 70), kBackground));
+    // The green square is 10 pixels wide around x = 40.
+    EXPECT_TRUE(Near(At(36, 60), Color::Green())) << Str(At(36, 60));
+    EXPECT_TRUE(Near(At(44, 60), Color::Green())) << Str(At(44, 60));
+    EXPECT_TRUE(Near(At(34, 60), kBackground)) << Str(At(34, 60));
+}
+
 TEST_F(Drawing, MovingTheCameraMovesThePicture) {
     Handle<Camera> camera = PixelCamera(kBackground);
     Square({0, 0, 0}, Color::Red());

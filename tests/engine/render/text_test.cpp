@@ -48,7 +48,7 @@ TEST_F(Text, LinesBreakAtSpacesAndBetweenIdeographs) {
         {"中文测试中文测试", static_cast<float>(han * 8), 1},
         {"one two three", 1.0f + font->Width("one two", 20), 2},
         {"one\ntwo", 1000, 2},
-        {"oneword", 5, 1}, // a word longer than the box stays whole
+        {"onewordtwo", 1.0f + font->Width("onewo", 20), 2}, // a word wider than the box breaks inside
         {"", 100, 0},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST_F(Text, LinesBreakAtSpacesAndBetweenIdeographs) {
         layout.Build(c.text, Sized(20, {c.width, 100}));
         EXPECT_EQ(layout.lineCount(), c.lines) << c.text;
         EXPECT_FLOAT_EQ(layout.preferredHeight(), c.lines * static_cast<float>(font->LineHeight(20))) << c.text;
-        if (c.lines > 1 && std::string(c.text) != "oneword") EXPECT_LE(layout.preferredWidth(), c.width) << c.text;
+        if (c.lines > 1) EXPECT_LE(layout.preferredWidth(), c.width) << c.text;
     }
 }
 
