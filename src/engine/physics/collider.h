@@ -44,7 +44,6 @@ protected:
 
 private:
     friend class CollisionSpace<Space3DTraits>;
-    friend struct Space3DTraits;
     uint64_t creationId_;
     // Kept by the collision space while the collider is enabled.
     int proxy_ = -1; // entry in the broad phase

@@ -43,7 +43,6 @@ protected:
 
 private:
     friend class CollisionSpace<Space2DTraits>;
-    friend struct Space2DTraits;
     Vector2 offset_{0};
     uint64_t creationId_;
     // Kept by the collision space while the collider is enabled.

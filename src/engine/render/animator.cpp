@@ -16,6 +16,8 @@ namespace garrison {
 namespace {
 // A chain of transitions longer than this in one step is a cycle in the controller.
 constexpr int kMaxTransitionsPerStep = 8;
+// Longer steps are cut to this many frames, and frame times wrapped back beyond it, to keep counts inside int.
+constexpr double kMaxStepFrames = 1e6;
 } // namespace
 
 const AnimatorState* AnimatorController::Find(std::string_view state) const {
@@ -90,7 +92,7 @@ void Animator::Step(float deltaTime) {
     const AnimatorState* s = runtimeAnimatorController->Find(state_);
     if (!s || !s->clip || s->clip->frameCount() == 0 || s->clip->fps <= 0 || ended_) return;
     int n = s->clip->frameCount();
-    double advance = static_cast<double>(deltaTime) * speed * s->speed * s->clip->fps;
+    double advance = std::min(static_cast<double>(deltaTime) * speed * s->speed * s->clip->fps, kMaxStepFrames);
     if (advance <= 0) return;
     int before = static_cast<int>(std::floor(frameTime_));
     frameTime_ += advance;
@@ -101,22 +103,11 @@ void Animator::Step(float deltaTime) {
     }
     std::string state = state_;
     FireEvents(before, after);
-    if (!self || state_ != state) return; // an event changed the state
-    int step = std::min(after, ended_ ? n - 1 : after);
-    switch (s->clip->wrapMode) {
-    case SpriteWrapMode::Once:
-        frame_ = std::min(step, n - 1);
-        break;
-    case SpriteWrapMode::Loop:
-        frame_ = step % n;
-        break;
-    case SpriteWrapMode::PingPong: {
-        int period = std::max(1, 2 * n - 2);
-        int k = step % period;
-        frame_ = k < n ? k : period - k;
-        break;
-    }
-    }
+    if (!self || state_ != state) return;                                              // an event changed the state
+    s = runtimeAnimatorController ? runtimeAnimatorController->Find(state_) : nullptr; // or the controller
+    if (!s || !s->clip || s->clip->frameCount() != n) return;
+    frame_ = s->clip->FrameAtStep(ended_ ? n - 1 : after);
+    if (frameTime_ > kMaxStepFrames) frameTime_ = std::fmod(frameTime_, s->clip->period());
     Show();
 }
 
@@ -130,7 +121,7 @@ void Animator::FireEvents(int from, int to) {
     std::string state = state_;
     from = std::max(from, to - n);
     for (int step = from + 1; step <= to; ++step) {
-        int frame = s->clip->wrapMode == SpriteWrapMode::Loop ? step % n : std::min(step, n - 1);
+        int frame = s->clip->FrameAtStep(step);
         for (const AnimationEvent& e : events) {
             if (e.frame != frame) continue;
             if (!self || state_ != state) return;

@@ -312,6 +312,27 @@ void SplitUnits(const std::vector<Piece>& pieces, std::vector<Unit>& out) {
     }
 }
 
+void SplitOverlongWords(std::vector<Unit>& units, float maxWidth, Font& font, int size, FontStyle style) {
+    std::vector<Unit> out;
+    for (Unit& u : units) {
+        if (u.kind != UnitKind::Word || u.width <= maxWidth) {
+            out.push_back(std::move(u));
+            continue;
+        }
+        for (const Piece& piece : u.pieces) {
+            size_t i = 0;
+            while (i < piece.text.size()) {
+                size_t start = i;
+                NextCodepoint(piece.text, i);
+                std::string ch = piece.text.substr(start, i - start);
+                float width = static_cast<float>(font.Width(ch, size, style));
+                out.push_back({UnitKind::Word, {{std::move(ch), piece.color}}, width});
+            }
+        }
+    }
+    units = std::move(out);
+}
+
 bool SameSettings(const TextSettings& a, const TextSettings& b) {
     return a.font == b.font && a.fontSize == b.fontSize && a.fontStyle == b.fontStyle && a.color == b.color &&
            a.anchor == b.anchor && a.alignment == b.alignment && a.lineSpacing == b.lineSpacing &&
@@ -359,8 +380,9 @@ void TextLayout::Layout() {
         for (const Piece& p : u.pieces)
             u.width += static_cast<float>(font_->Width(p.text, size, style));
 
-    // Break into lines of units.
+    // Break into lines of units; a word wider than the whole box is broken between its characters.
     float maxWidth = settings_.wrap && settings_.extents.x > 0 ? settings_.extents.x : 0;
+    if (maxWidth > 0) SplitOverlongWords(units, maxWidth, *font_, size, style);
     std::vector<std::vector<PlacedPiece>> lines(1);
     std::vector<float> widths(1, 0.0f);
     float x = 0;

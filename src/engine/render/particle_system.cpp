@@ -97,6 +97,7 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
+    count = std::min(count, maxParticles - particleCount());
     for (int i = 0; i < count; ++i)
         EmitOne();
 }
@@ -146,22 +147,20 @@ void ParticleSystem::Step(float dt) {
             run -= used;
         }
         while (run > 0 && emitting_) {
-            float left = duration - time_;
-            float part = loop ? std::min(run, std::max(left, 1e-6f)) : std::min(run, std::max(left, 0.0f));
+            // The part of the step inside the current cycle; a cycle without length emits the whole step.
+            float part = duration > 0 ? std::min(run, duration - time_) : run;
+            if (part <= 0) part = std::min(run, 1e-6f);
             emitCarry_ += static_cast<double>(emissionRate) * part;
             // Steps that add up to a whole second in float still emit the whole second's particles.
-            int count = static_cast<int>(emitCarry_ + 1e-4);
-            emitCarry_ -= count;
+            int count = static_cast<int>(std::min(emitCarry_ + 1e-4, static_cast<double>(maxParticles) + 1));
+            emitCarry_ = std::max(0.0, emitCarry_ - count);
             Emit(count);
             time_ += part;
             run -= part;
             if (time_ >= duration) {
-                if (loop)
-                    time_ = 0;
-                else
-                    emitting_ = false;
+                time_ = 0;
+                if (!loop) emitting_ = false;
             }
-            if (part <= 0) break;
         }
     }
     if (!emitting_ && particles_.empty()) playing_ = false;
@@ -175,9 +174,24 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
     }
     if (!playing_) Play();
     paused_ = false;
-    // Long spans in steps, so particles born early age and move as they would frame by frame.
+    // Long spans in steps, so particles born early age and move as they would frame by frame. Of a span longer
+    // than a particle lives, only its end leaves particles: the time before it just moves the emission clock on.
     constexpr float kMaxStep = 1.0f / 30;
     float left = t;
+    float kept = startLifetime + 1;
+    if (left > kept + startDelay) {
+        float skipped = left - kept - std::max(delayLeft_, 0.0f);
+        delayLeft_ = 0;
+        particles_.clear();
+        if (loop && duration > 0)
+            time_ = std::fmod(time_ + skipped, duration);
+        else if (time_ + skipped >= duration)
+            emitting_ = false;
+        else
+            time_ += skipped;
+        emitCarry_ = 0;
+        left = kept;
+    }
     while (left > 0) {
         float step = std::min(left, kMaxStep);
         Step(step);

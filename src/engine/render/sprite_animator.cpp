@@ -105,13 +105,23 @@ float SpriteAnimator::ClipTimeSeconds() const {
     return clip_ && clip_->fps > 0 ? static_cast<float>(frameTime_ / clip_->fps) : 0;
 }
 
-// The frame shown `frameTime` frames into the clip.
-int SpriteAnimator::FrameAt(double frameTime) const {
-    int n = clip_->frameCount();
-    int step = static_cast<int>(std::floor(frameTime));
-    switch (clip_->wrapMode) {
+namespace {
+// Longer steps are cut to this many frames, and frame times wrapped back by whole periods beyond it, so that
+// frame counts stay well inside int.
+constexpr double kMaxStepFrames = 1e6;
+} // namespace
+
+int SpriteAnimationClip::period() const {
+    int n = frameCount();
+    return wrapMode == SpriteWrapMode::PingPong && n > 1 ? 2 * n - 2 : std::max(n, 1);
+}
+
+int SpriteAnimationClip::FrameAtStep(int step) const {
+    int n = frameCount();
+    if (n == 0) return 0;
+    switch (wrapMode) {
     case SpriteWrapMode::Once:
-        return std::min(step, n - 1);
+        return std::clamp(step, 0, n - 1);
     case SpriteWrapMode::PingPong: {
         if (n == 1) return 0;
         int period = 2 * n - 2;
@@ -131,7 +141,7 @@ void SpriteAnimator::Reach(int from, int to) {
     from = std::max(from, to - 2 * clip->frameCount()); // a huge step passes each frame at most twice
     for (int step = from + 1; step <= to; ++step) {
         if (!self || clip_ != clip || !playing_) return; // an event stopped or changed the animation
-        int frame = FrameAt(step);
+        int frame = clip->FrameAtStep(step);
         const SpriteAnimationFrame& f = clip->frames[frame];
         if (f.triggerEvent && AnimationEventTriggered) {
             EventHandler handler = AnimationEventTriggered;
@@ -146,13 +156,14 @@ void SpriteAnimator::UpdateAnimation(float deltaTime) {
     std::shared_ptr<SpriteAnimationClip> clip = clip_;
     int n = clip->frameCount();
     int before = static_cast<int>(std::floor(frameTime_));
-    frameTime_ += static_cast<double>(deltaTime) * clip->fps;
+    frameTime_ += std::min(static_cast<double>(deltaTime) * clip->fps, kMaxStepFrames);
     int after = static_cast<int>(std::floor(frameTime_));
     bool finished = clip->wrapMode == SpriteWrapMode::Once && frameTime_ >= n;
     if (finished) after = n - 1;
-    frame_ = FrameAt(std::min(frameTime_, finished ? static_cast<double>(n - 1) : frameTime_));
+    frame_ = clip->FrameAtStep(finished ? n - 1 : after);
     ShowFrame();
     Reach(before, after);
+    if (self && clip_ == clip && frameTime_ > kMaxStepFrames) frameTime_ = std::fmod(frameTime_, clip->period());
     if (!self || clip_ != clip || !finished || !playing_) return;
     playing_ = false;
     frameTime_ = n - 1;

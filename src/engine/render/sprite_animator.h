@@ -38,6 +38,10 @@ public:
     SpriteWrapMode wrapMode = SpriteWrapMode::Loop;
 
     int frameCount() const { return static_cast<int>(frames.size()); }
+    // The frame shown `step` frame times after the clip started (0 is the first frame).
+    int FrameAtStep(int step) const;
+    // Frame times after which a looping clip shows the same frames again.
+    int period() const;
     // Seconds to play every frame once.
     float length() const { return fps > 0 ? frameCount() / fps : 0; }
 };
@@ -88,7 +92,6 @@ public:
 
 private:
     void ShowFrame();
-    int FrameAt(double frameTime) const;
     void Reach(int from, int to);
 
     std::shared_ptr<SpriteAnimationClip> clip_;

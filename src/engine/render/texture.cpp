@@ -19,6 +19,9 @@ uint8_t ToByte(float v) {
     return Vertex::Channel(v);
 }
 
+// Images from outside (downloads, bundles) larger than this on a side are refused rather than allocated.
+constexpr int kMaxImageSide = 16384;
+
 int Wrap(int v, int size, TextureWrapMode mode) {
     if (mode == TextureWrapMode::Clamp) return v < 0 ? 0 : (v >= size ? size - 1 : v);
     int m = v % size;
@@ -90,6 +93,12 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
     if (rw == nullptr) return false;
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);
     if (decoded == nullptr) return false;
+    if (decoded->w > kMaxImageSide || decoded->h > kMaxImageSide) {
+        Log::Error("texture {}: image of {}x{} refused, larger than {} a side", name, decoded->w, decoded->h,
+                   kMaxImageSide);
+        SDL_FreeSurface(decoded);
+        return false;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
     if (rgba == nullptr) return false;

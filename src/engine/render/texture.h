@@ -46,8 +46,8 @@ public:
     // Makes pixel changes visible to drawing.
     void Apply();
 
-    // Decodes a PNG, JPEG or SVG image, taking its size. False when the bytes are not an image; the texture is
-    // then left as it was.
+    // Decodes a PNG, JPEG or SVG image, taking its size. False when the bytes are not an image or one larger
+    // than 16384 pixels a side; the texture is then left as it was.
     bool LoadImage(std::span<const uint8_t> bytes);
     // Reads and decodes an image file; null when it cannot be read or decoded.
     static std::shared_ptr<Texture2D> FromFile(const std::string& path);

@@ -1,5 +1,7 @@
 #include "physics_scene.h"
 
+#include "engine/physics/rigidbody.h"
+
 #include <cmath>
 #include <limits>
 
@@ -196,6 +198,22 @@ TEST_F(Queries3D, OverlapSphereComesNearestCentreFirstAndTouchingCounts) {
     Sphere3D("outside", {2.5f, 2.5f, 0}, 1.4f);
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 2)), (Strings{"capsule", "box", "touching"}));
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1).empty());
+}
+
+TEST_F(Queries3D, BoundsFollowTheTurnedShapeAndTheRigidBodyIsFoundAbove) {
+    Handle<BoxCollider> box = Box3D("box", {1, 2, 3}, {2, 2, 2});
+    box->transform().SetEulerAngles({0, 0, 45});
+    Bounds b = box->bounds();
+    ExpectNear(b.center, {1, 2, 3}, "centre");
+    ExpectNear(b.extents, {std::sqrt(2.0f), std::sqrt(2.0f), 1}, "extents");
+    Handle<BoxCollider2D> flat = Box2D("flat", {4, 5}, {2, 4});
+    EXPECT_NEAR(flat->bounds().extents.y, 2, kTolerance);
+
+    EXPECT_TRUE(box->attachedRigidbody().IsNull());
+    Handle<SceneObject> body = SceneObject::Create("body");
+    Handle<Rigidbody> rigid = body->AddComponent<Rigidbody>();
+    box->transform().SetParent(&body->transform());
+    EXPECT_EQ(box->attachedRigidbody(), rigid);
 }
 
 } // namespace

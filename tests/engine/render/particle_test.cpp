@@ -41,6 +41,22 @@ TEST_F(Particles, SimulateEmitsByRateAndAgesByLifetime) {
     EXPECT_TRUE(ps->isPlaying());
 }
 
+TEST_F(Particles, LongSimulationEndsInTheSteadyStateAtOnce) {
+    Handle<ParticleSystem> ps = System();
+    ps->Simulate(1e7f, true, true);          // a step at a time this would take hours
+    EXPECT_NEAR(ps->particleCount(), 20, 1); // ten a second, each living two seconds
+    for (const Particle& p : ps->particles())
+        EXPECT_LE(p.remainingLifetime, 2);
+
+    ps->loop = false;
+    ps->Simulate(1e7f, true, true);
+    EXPECT_EQ(ps->particleCount(), 0) << "emission ended long ago";
+    ps->duration = 0;
+    ps->loop = true;
+    ps->Simulate(1, true, true);
+    EXPECT_EQ(ps->particleCount(), 10) << "a cycle without length still emits by rate";
+}
+
 TEST_F(Particles, ParticlesMoveAtStartSpeedWithinTheSpread) {
     Handle<ParticleSystem> ps = System();
     ps->startSpeed = 4;

@@ -69,6 +69,9 @@ TEST_F(Textures, ImagesDecodeAndGarbageLeavesTheTextureAlone) {
     EXPECT_FALSE(t.LoadImage({}));
     EXPECT_EQ(t.width(), 1);
     EXPECT_EQ(t.GetPixel(0, 0), Color::Green());
+    const std::string tooWide = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="1"></svg>)";
+    EXPECT_FALSE(t.LoadImage(Bytes(tooWide)));
+    EXPECT_EQ(t.width(), 1);
     ASSERT_TRUE(t.LoadImage(Bytes(svg)));
     EXPECT_EQ(t.width(), 8);
     EXPECT_EQ(t.height(), 4);
