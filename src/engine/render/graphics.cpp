@@ -352,6 +352,8 @@ bool Graphics::Init(bool headless, int width, int height, const std::string& tit
     b.initialized = true;
     SDL_RendererInfo info{};
     b.padTextures = SDL_GetRendererInfo(b.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    Log::Info("drawing: {} {}x{} with the {} renderer", windowed ? "window" : "headless surface", b.width, b.height,
+              info.name ? info.name : "unknown");
     Screen::SetSize(b.width, b.height);
     TrackWindowSize();
     Screen::SetResolutionHandler(nullptr);

@@ -37,7 +37,8 @@ struct Vertex {
 enum class BlendMode { Alpha, Additive, Opaque };
 
 // The draw order of a queued mesh: ascending by pass, then layer, then order. Scene cameras draw in the
-// scene pass, screen-space interface canvases in the overlay pass and debug shapes on top of everything.
+// scene pass with `layer` their place among Camera::allCameras() (a camera's renderers are already in their
+// order and share one key), screen-space interface canvases in the overlay pass and debug shapes on top.
 struct SortKey {
     int pass = 0;
     int layer = 0;

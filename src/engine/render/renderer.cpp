@@ -139,19 +139,26 @@ void Renderer::SetSortingLayerName(const std::string& name) {
     sortingLayerID = SortingLayer::NameToID(name);
 }
 
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+    material_ = std::move(m);
+    ownMaterial_ = false;
+}
+
 std::shared_ptr<Material> Renderer::material() {
-    if (!ownMaterial_) ownMaterial_ = Material::Copy(sharedMaterial ? *sharedMaterial : DefaultMaterial());
-    return ownMaterial_;
+    if (!ownMaterial_) {
+        material_ = Material::Copy(material_ ? *material_ : DefaultMaterial());
+        ownMaterial_ = true;
+    }
+    return material_;
 }
 
 void Renderer::SetMaterial(std::shared_ptr<Material> m) {
-    ownMaterial_ = std::move(m);
+    material_ = std::move(m);
+    ownMaterial_ = material_ != nullptr;
 }
 
 const Material& Renderer::DrawMaterial() const {
-    if (ownMaterial_) return *ownMaterial_;
-    if (sharedMaterial) return *sharedMaterial;
-    return DefaultMaterial();
+    return material_ ? *material_ : DefaultMaterial();
 }
 
 int Renderer::lastDrawnFrame() {
@@ -255,7 +262,7 @@ GARRISON_REFLECT(Renderer) {
     r.Property("sortingLayerID", &Renderer::sortingLayerID);
     r.Property("sortingOrder", &Renderer::sortingOrder);
     r.Property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::SetSortingLayerName).stored = true;
-    r.Property("sharedMaterial", &Renderer::sharedMaterial);
+    r.Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial).stored = true;
     r.Property("material", &Renderer::material, &Renderer::SetMaterial);
     r.Property("bounds", &Renderer::bounds);
     r.Property("isVisible", &Renderer::isVisible);

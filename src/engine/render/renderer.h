@@ -58,15 +58,18 @@ public:
     // An unknown name selects "Default".
     void SetSortingLayerName(const std::string& name);
 
-    // Shared by every renderer that uses it; null means the default material.
-    std::shared_ptr<Material> sharedMaterial;
-    // This renderer's own copy of the shared material, made on first use.
+    // The material this renderer draws with, possibly shared with others; null means the default material.
+    // Setting it drops this renderer's own copy.
+    std::shared_ptr<Material> sharedMaterial() const { return material_; }
+    void SetSharedMaterial(std::shared_ptr<Material> m);
+    // This renderer's own material: on first use a copy of the shared one, which then takes its place.
     std::shared_ptr<Material> material();
+    // Makes `m` this renderer's own material.
     void SetMaterial(std::shared_ptr<Material> m);
 
     // The world-space box around what this renderer draws.
     virtual Bounds bounds() const = 0;
-    // True when some camera drew this renderer in the last frame.
+    // True when the renderer was in the view of some camera in the last drawn frame.
     bool isVisible() const { return visibleFrame_ >= 0 && visibleFrame_ == lastDrawnFrame(); }
 
     // Queues this renderer's meshes for one camera.
@@ -78,7 +81,7 @@ public:
 
     // The enabled renderers on active objects, in creation order; the camera pass reads it.
     static const std::vector<Renderer*>& Enabled();
-    // The material used for drawing: the own copy if made, else the shared one, else the default.
+    // The material used for drawing: the renderer's material, else the default.
     const Material& DrawMaterial() const;
     void MarkVisible(int frame) { visibleFrame_ = frame; }
     static int lastDrawnFrame();
@@ -87,7 +90,8 @@ protected:
     Renderer();
 
 private:
-    std::shared_ptr<Material> ownMaterial_;
+    std::shared_ptr<Material> material_;
+    bool ownMaterial_ = false; // material_ is this renderer's own
     uint64_t creationOrder_;
     int visibleFrame_ = -1;
     bool listed_ = false;

@@ -105,6 +105,7 @@ struct Rank {
 
 bool RankOf(const SpriteButton& button, Vector2 screen, Rank& rank) {
     Handle<SpriteRenderer> renderer = button.GetComponent<SpriteRenderer>();
+    if (!renderer) renderer = button.GetComponentInChildren<SpriteRenderer>();
     if (!renderer || !renderer->isActiveAndEnabled() || !renderer->sprite) return false;
     std::vector<Handle<Camera>> cameras = Camera::allCameras();
     for (int i = static_cast<int>(cameras.size()) - 1; i >= 0; --i) {

@@ -41,7 +41,8 @@ public:
 };
 
 // Sends `messageName` to `targetObject` (its own object when unset) when a pointer press and release both land
-// on the sprite drawn on this object. The pointer is fed by the input layer through Pointer().
+// on the sprite drawn on this object (or, without one, the first below it). Pointer presses and releases are
+// read from Input each frame; Pointer() takes them directly.
 class SpriteButton : public Behaviour {
 public:
     Handle<SceneObject> targetObject;

@@ -132,24 +132,27 @@ void Canvas::LayOutAsRoot() {
 void Canvas::UpdateRootCanvases() {
     std::vector<Canvas*> canvases = Registry();
     for (Canvas* c : canvases)
-        if (c->IsAlive() && c->isRootCanvas()) c->LayOutAsRoot();
+        if (c->IsAlive() && c->isRootCanvas()) World::Get().Guard(c, "canvas layout", [c] { c->LayOutAsRoot(); });
+}
+
+Camera* Canvas::ProjectingCamera() const {
+    Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
+    if (root.renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    Camera* camera = root.worldCamera.Alive();
+    if (root.renderMode == RenderMode::WorldSpace && camera == nullptr) camera = Camera::main().Alive();
+    return camera;
 }
 
 Vector2 Canvas::WorldToScreen(Vector3 world) const {
-    Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
-    Camera* camera = root.worldCamera.Alive();
-    if (root.renderMode == RenderMode::WorldSpace && camera == nullptr) camera = Camera::main().Alive();
-    if (root.renderMode == RenderMode::ScreenSpaceOverlay || camera == nullptr) return Vector2(world);
-    return Vector2(camera->WorldToScreenPoint(world));
+    Camera* camera = ProjectingCamera();
+    return camera ? Vector2(camera->WorldToScreenPoint(world)) : Vector2(world);
 }
 
 bool Canvas::ScreenToWorld(Vector2 screen, Vector3& world) const {
-    Canvas& root = const_cast<Canvas*>(this)->rootCanvas();
-    Camera* camera = root.worldCamera.Alive();
-    if (root.renderMode == RenderMode::WorldSpace && camera == nullptr) camera = Camera::main().Alive();
+    Camera* camera = ProjectingCamera();
     Vector3 planePoint = transform().position();
     Vector3 normal = transform().forward();
-    if (root.renderMode == RenderMode::ScreenSpaceOverlay || camera == nullptr) {
+    if (camera == nullptr) {
         // Overlay canvases face the screen: x and y are pixels, the plane's z follows from its tilt.
         float z = planePoint.z;
         if (std::fabs(normal.z) > math::kEpsilon)
@@ -189,13 +192,16 @@ std::vector<Graphic*> Canvas::GraphicsInOrder() const {
     std::function<void(const Transform&)> walk = [&](const Transform& t) {
         const SceneObject& o = t.sceneObject();
         if (!o.activeInHierarchy()) return;
+        // A graphic needs a rectangle; one on a plain transform is a content error and shows nothing.
+        bool isRect = dynamic_cast<const RectTransform*>(&t) != nullptr;
         for (Component* c : o.Components()) {
             if (auto* nested = dynamic_cast<Canvas*>(c);
                 nested != nullptr && nested != this && nested->isActiveAndEnabled() && nested->overrideSorting)
                 return; // drawn on its own
         }
         for (Component* c : o.Components())
-            if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && g->isActiveAndEnabled()) out.push_back(g);
+            if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && g->isActiveAndEnabled() && isRect)
+                out.push_back(g);
         for (Transform* child : t.Children())
             walk(*child);
     };
@@ -213,7 +219,7 @@ struct DrawScratch {
 };
 
 // Queues one graphic: its mesh in screen pixels, one draw for each run of triangles on the same texture.
-void QueueGraphic(Graphic& g, const Canvas& canvas, SortKey key, const Rect* clip, DrawScratch& s) {
+void QueueGraphic(Graphic& g, const Camera* camera, SortKey key, const Rect* clip, DrawScratch& s) {
     g.BuildMesh(s.mesh);
     Color tint = g.currentTint();
     BlendMode blend = BlendMode::Alpha;
@@ -225,7 +231,8 @@ void QueueGraphic(Graphic& g, const Canvas& canvas, SortKey key, const Rect* cli
     const std::vector<UIVertex>& source = s.mesh.vertices();
     s.vertices.clear();
     for (const UIVertex& v : source) {
-        Vector2 screen = canvas.WorldToScreen(Vector3(toWorld * Vector4(v.position, 1)));
+        Vector3 world(toWorld * Vector4(v.position, 1));
+        Vector2 screen = camera ? Vector2(camera->WorldToScreenPoint(world)) : Vector2(world);
         s.vertices.push_back(Vertex::Make(screen, v.color.ToColor() * tint, v.uv0));
     }
     const std::vector<int>& all = s.mesh.indices();
@@ -258,6 +265,7 @@ void Canvas::DrawAll() {
     DrawScratch scratch;
     for (Canvas* canvas : InDrawingOrder()) {
         SortKey key{SortKey::kOverlayPass, DrawingPass(*canvas), canvas->renderOrder()};
+        const Camera* camera = canvas->ProjectingCamera();
         std::vector<Graphic*> graphics = canvas->GraphicsInOrder();
         for (size_t i = 0; i < graphics.size(); ++i) {
             Graphic* g = graphics[i];
@@ -266,7 +274,7 @@ void Canvas::DrawAll() {
             bool clipped = false;
             if (!drawing || HiddenByMask(*g, clip, clipped)) continue;
             World::Get().Guard(g, "interface drawing",
-                               [&] { QueueGraphic(*g, *canvas, key, clipped ? &clip : nullptr, scratch); });
+                               [&] { QueueGraphic(*g, camera, key, clipped ? &clip : nullptr, scratch); });
         }
     }
 }

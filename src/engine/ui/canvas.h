@@ -46,6 +46,8 @@ public:
     int renderOrder() const;
     RectTransform& rectTransform() const;
 
+    // The camera that shows this canvas: null for overlay canvases (whose world units are screen pixels).
+    Camera* ProjectingCamera() const;
     // Screen pixels of a point of this canvas's world space, and the reverse onto the canvas plane.
     Vector2 WorldToScreen(Vector3 world) const;
     // False when the point's ray misses the canvas plane.
@@ -60,7 +62,8 @@ public:
     static std::vector<Canvas*> InDrawingOrder();
     // Queues every canvas's graphics for drawing this frame.
     static void DrawAll();
-    // The graphics of this canvas (not of canvases below it that override sorting) in drawing order.
+    // The graphics of this canvas (not of canvases below it that override sorting) in drawing order; graphics
+    // on objects without a rectangle transform are left out.
     std::vector<Graphic*> GraphicsInOrder() const;
 
     void OnEnable() override;

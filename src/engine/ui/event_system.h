@@ -15,7 +15,7 @@
 //
 // The selected object (an input field being edited) receives update-selected every frame, submit on Return,
 // cancel on Escape and move on the arrow keys. Touches are not read separately: the platform reports the first
-// finger as the left mouse button.
+// finger as the left mouse button. No scroll events are sent, as the platform's input has no wheel.
 
 #include "engine/scene_object.h"
 #include "engine/ui/event_data.h"

@@ -69,7 +69,6 @@ bool IsLetter(uint32_t c) {
 } // namespace
 
 void InputField::Start() {
-    if (!textComponent) return;
     UpdateLabel();
 }
 

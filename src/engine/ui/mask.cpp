@@ -23,13 +23,13 @@ Rect ScreenExtent(const RectTransform& rt, const Canvas& canvas) {
 } // namespace
 
 bool Mask::ClipOf(const Graphic& graphic, Rect& clip) {
-    Canvas* canvas = graphic.canvas();
-    if (canvas == nullptr) return false;
+    Canvas* canvas = nullptr;
     bool any = false;
     for (Transform* t = graphic.transform().parent(); t != nullptr; t = t->parent()) {
         Handle<Mask> mask = t->sceneObject().GetComponent<Mask>();
         auto* rt = dynamic_cast<RectTransform*>(t);
         if (!mask || !mask->isActiveAndEnabled() || rt == nullptr) continue;
+        if (canvas == nullptr && (canvas = graphic.canvas()) == nullptr) return false;
         Rect r = ScreenExtent(*rt, *canvas);
         if (!any) {
             clip = r;

@@ -191,6 +191,17 @@ TEST_F(SpriteButtons, TopmostSpriteTakesTheClickAndTargetObjectReceivesIt) {
     EXPECT_EQ(calls, (std::vector<std::string>{"click target"}));
 }
 
+TEST_F(SpriteButtons, SpriteOnAChildCounts) {
+    PixelCamera();
+    Handle<SceneObject> unit = SceneObject::Create("unit");
+    unit->AddComponent<Listener>()->name = "unit";
+    Handle<SpriteRenderer> body = Square({-30, 0, 0}, Color::White(), 20);
+    body->transform().SetParent(&unit->transform());
+    unit->AddComponent<SpriteButton>();
+    Tap({50, 60}, {50, 60});
+    EXPECT_EQ(calls, (std::vector<std::string>{"click unit"}));
+}
+
 TEST_F(SpriteButtons, DestroyedButtonBetweenPressAndReleaseIsSafe) {
     PixelCamera();
     Handle<SpriteButton> b = Button({0, 0, 0}, "gone");

@@ -107,12 +107,21 @@ TEST_F(Drawing, OwnMaterialLeavesTheSharedOneAlone) {
     auto shared = std::make_shared<Material>();
     Handle<SpriteRenderer> a = Square({-20, 0, 0}, Color::White());
     Handle<SpriteRenderer> b = Square({20, 0, 0}, Color::White());
-    a->sharedMaterial = b->sharedMaterial = shared;
+    a->SetSharedMaterial(shared);
+    b->SetSharedMaterial(shared);
     a->material()->SetColor(Color::Red());
     Frames(1);
     EXPECT_TRUE(Near(At(60, 60), Color::Red())) << Str(At(60, 60));
     EXPECT_TRUE(Near(At(100, 60), Color::White())) << Str(At(100, 60));
     EXPECT_EQ(shared->color(), Color::White());
+    EXPECT_NE(a->sharedMaterial(), shared) << "the own copy took the shared one's place";
+    // A shared material set afterwards replaces the own copy.
+    shared->SetColor(Color::Green());
+    a->SetSharedMaterial(shared);
+    Frames(1);
+    EXPECT_TRUE(Near(At(60, 60), Color::Green())) << Str(At(60, 60));
+    EXPECT_EQ(a->material()->color(), Color::Green());
+    EXPECT_NE(a->material(), shared);
 }
 
 TEST_F(Drawing, ParticleTintColourIsDrawnDoubled) {

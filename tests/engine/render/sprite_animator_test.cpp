@@ -192,7 +192,8 @@ TEST_F(SpriteAnimation, HugeStepsKeepTheFrameInTheClip) {
     for (SpriteWrapMode mode : {SpriteWrapMode::Loop, SpriteWrapMode::PingPong, SpriteWrapMode::Once}) {
         Handle<SpriteAnimator> a = Animator({Clip("run", 5, mode)});
         a->Play("run");
-        for (int i = 0; i < 4; ++i) a->UpdateAnimation(3e9f);
+        for (int i = 0; i < 4; ++i)
+            a->UpdateAnimation(3e9f);
         EXPECT_GE(a->CurrentFrame(), 0);
         EXPECT_LT(a->CurrentFrame(), 5);
         EXPECT_EQ(a->Playing(), mode != SpriteWrapMode::Once);

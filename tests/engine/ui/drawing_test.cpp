@@ -99,6 +99,17 @@ TEST_F(Drawing, LaterGraphicsAndHigherCanvasesDrawOnTop) {
     ExpectPixel({160, 160}, Color::Blue());
 }
 
+TEST_F(Drawing, PlainGraphicsOfACanvasDrawInOneBatch) {
+    Frames(1);
+    int empty = Graphics::lastDrawCalls();
+    for (int i = 0; i < 50; ++i)
+        Square(CanvasRect(), {static_cast<float>(i % 10) * 60, static_cast<float>(i / 10) * 60}, {50, 50},
+               Color::Green());
+    Frames(1);
+    EXPECT_EQ(Graphics::lastMeshes(), 50);
+    EXPECT_EQ(Graphics::lastDrawCalls(), empty + 1);
+}
+
 TEST_F(Drawing, AMaskClipsWhatIsDrawnBelowIt) {
     Handle<Image> view = Square(CanvasRect(), {100, 100}, {100, 100}, Color::Blue());
     Handle<Mask> mask = view->sceneObject().AddComponent<Mask>();

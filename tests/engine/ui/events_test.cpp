@@ -270,6 +270,18 @@ TEST_F(Events, AGraphicRaycasterBringsItsCanvas) {
     EXPECT_EQ(&own->rootCanvas(), canvas.Get());
 }
 
+TEST_F(Events, AGraphicWithoutARectangleDoesNotStopTheOthers) {
+    Handle<SceneObject> plain = SceneObject::Create("Plain", &CanvasRect());
+    plain->AddComponent<Image>();
+    Target("A", {100, 100}, {100, 100});
+    int before = World::Get().ErrorCount();
+    Press({150, 150});
+    Release({150, 150});
+    Frames(1);
+    EXPECT_EQ(Only("Click"), (std::vector<std::string>{"A.Click"}));
+    EXPECT_EQ(World::Get().ErrorCount(), before);
+}
+
 TEST_F(Events, ADestroyedTargetDuringADragEndsQuietly) {
     Handle<Image> icon = Target("Icon", {100, 100}, {50, 50});
     Press({125, 125});

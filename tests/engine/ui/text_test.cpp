@@ -3,6 +3,8 @@
 #include "engine/ui/content_size_fitter.h"
 #include "engine/ui/text.h"
 
+#include <algorithm>
+
 namespace garrison::testing {
 namespace {
 
@@ -82,7 +84,7 @@ TEST_F(Texts, AContentSizeFitterSizesTheTextBeforeTheFramesEnd) {
     EXPECT_FLOAT_EQ(r.height, LineHeight());
     // Only the vertical axis: the width stays and the height wraps to it.
     fitter->horizontalFit = FitMode::Unconstrained;
-    t->rectTransform().SetSizeDelta({Width("fits its") + 1, 0});
+    t->rectTransform().SetSizeDelta({std::max(Width("fits its"), Width("words")) + 1, 0});
     t->text = "fits its words";
     fitter->SetLayoutHorizontal();
     fitter->SetLayoutVertical();
