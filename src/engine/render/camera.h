@@ -3,7 +3,8 @@
 //
 // A camera looks along its transform's forward axis (+z) with its up axis up; its scale is ignored. Cameras
 // draw in ascending `depth` (equal depths in creation order), each clearing its viewport as `clearFlags` says
-// and drawing the renderers whose object layer is in `cullingMask`.
+// (there is no sky: Skybox clears to `backgroundColor` as SolidColor does; Depth and Nothing keep what is there)
+// and drawing the renderers whose object layer is in `cullingMask` and that lie between the clip planes.
 //
 // Point spaces: screen points are pixels from the lower left corner of the screen; viewport points are (0, 0)
 // at the lower left and (1, 1) at the upper right of this camera's `rect`; the z of a screen or viewport point

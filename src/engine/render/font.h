@@ -2,7 +2,8 @@
 // Font and TextLayout: measuring and drawing UTF-8 text, Chinese included.
 //
 // A Font is a TrueType file opened at each pixel size that is asked for. TextLayout breaks a text into lines
-// inside a box and places them by alignment; its preferred size is right without a window. Drawing renders
+// inside a box (at spaces and between ideographs; a word wider than the box between its characters) and
+// places them by alignment; its preferred size is right without a window. Drawing renders
 // each run of equal style once into a cached white texture and tints it through the vertex colour, so a
 // text that does not change costs no rasterising per frame.
 //

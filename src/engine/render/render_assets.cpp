@@ -17,12 +17,14 @@ namespace garrison {
                                   texture->name = std::filesystem::path(path).stem().string();
                                   return ToValue(texture);
                               });
-    Resources::RegisterConverter(ClassType<Texture2D>(), [](const Value& asset, const TypeInfo& wanted) -> Value {
-        if (!ClassType<Sprite>().IsA(wanted) && &wanted != &ClassType<Sprite>()) return Value::Null(wanted);
-        auto texture = FromValue<std::shared_ptr<Texture2D>>(asset);
-        if (!texture) return Value::Null(wanted);
-        return ToValue(Sprite::Create(texture));
-    });
+    Resources::RegisterConverter(
+        ClassType<Texture2D>(),
+        [](const Value& asset, const TypeInfo& wanted) -> Value {
+            auto texture = FromValue<std::shared_ptr<Texture2D>>(asset);
+            if (!texture) return Value::Null(wanted);
+            return ToValue(Sprite::Create(texture));
+        },
+        &ClassType<Sprite>());
     return true;
 }();
 

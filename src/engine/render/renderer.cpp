@@ -121,6 +121,7 @@ void Renderer::OnEnable() {
 }
 
 void Renderer::OnDisable() {
+    told_ = false; // seen again when enabled again
     if (!listed_) return;
     auto& list = EnabledRenderers();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -163,6 +164,20 @@ const Material& Renderer::DrawMaterial() const {
 
 int Renderer::lastDrawnFrame() {
     return drawnFrame;
+}
+
+// Tells the objects whose renderers came into or left the cameras' views this frame.
+void TellVisibility() {
+    static std::vector<Handle<Renderer>> changed;
+    changed.clear();
+    for (Renderer* r : Renderer::Enabled())
+        if (r->isVisible() != r->told_) changed.emplace_back(r);
+    for (const Handle<Renderer>& r : changed) {
+        if (!r || !r->isActiveAndEnabled()) continue;
+        r->told_ = r->isVisible();
+        r->SendMessage(r->told_ ? "OnBecameVisible" : "OnBecameInvisible");
+    }
+    changed.clear();
 }
 
 // ---- The camera pass ----
@@ -236,9 +251,17 @@ void DrawCamera(Camera& camera, int rank) {
 
 void DrawCameras() {
     std::vector<Handle<Camera>> cameras = Camera::allCameras();
-    for (size_t i = 0; i < cameras.size(); ++i)
-        if (cameras[i]) DrawCamera(*cameras[i], static_cast<int>(i));
     drawnFrame = Time::frameCount();
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        if (!cameras[i]) continue;
+        cameras[i]->SendMessage("OnPreCull");
+        if (!cameras[i] || !cameras[i]->isActiveAndEnabled()) continue;
+        cameras[i]->SendMessage("OnPreRender");
+        if (!cameras[i] || !cameras[i]->isActiveAndEnabled()) continue;
+        DrawCamera(*cameras[i], static_cast<int>(i));
+        cameras[i]->SendMessage("OnPostRender");
+    }
+    TellVisibility();
 }
 
 void AddPass(std::function<void()> pass) {

@@ -3,8 +3,10 @@
 //
 // Each camera draws the enabled renderers on active objects whose layer it sees, ordered by sorting layer
 // (the layer's place in the table, not its id), then `sortingOrder`, then distance along the camera's view
-// (farther first), then creation order. A renderer's own `material` is a copy of its shared material, made on
-// first access, so changing it changes only this renderer.
+// (farther first), then creation order. When a renderer comes into some camera's view its object gets the
+// message "OnBecameVisible", when it has left every view "OnBecameInvisible"; a camera's object gets
+// "OnPreCull", "OnPreRender" and "OnPostRender" around its drawing. A renderer's own `material` is a copy of its shared
+// material, made on first access, so changing it changes only this renderer.
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -20,6 +22,7 @@ namespace garrison {
 
 class Camera;
 class Material;
+void TellVisibility();
 
 // The named, ordered sorting layers. "Default" (id 0) always exists; content appends more.
 class SortingLayer {
@@ -95,6 +98,8 @@ private:
     uint64_t creationOrder_;
     int visibleFrame_ = -1;
     bool listed_ = false;
+    bool told_ = false; // its object was last told it became visible
+    friend void TellVisibility();
 };
 
 } // namespace garrison

@@ -1,5 +1,6 @@
 #include "render_fixture.h"
 
+#include "engine/content.h"
 #include "engine/platform/resources.h"
 
 #include <filesystem>
@@ -138,6 +139,27 @@ TEST_F(Textures, ResourcesDecodeImagesIntoTexturesAndSprites) {
     EXPECT_TRUE(Resources::CanDecode("a.jpg", nullptr));
     Value bad = Resources::Decode(Bytes("garbage"), "broken.png", &TypeOf<std::shared_ptr<Texture2D>>());
     EXPECT_TRUE(bad.IsNull() || bad.IsVoid());
+}
+
+TEST_F(Textures, BuiltInImagesLoadByPathAsTextureOrSprite) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / "garrison_render_content";
+    fs::remove_all(root);
+    fs::create_directories(root / "Resources" / "Icons");
+    std::ofstream(root / "Resources" / "Icons" / "hero.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="3"><rect width="6" height="3" fill="#0000ff"/></svg>)";
+    fs::path saved = Content::Root();
+    Content::SetRoot(root);
+    Resources::Clear();
+    std::shared_ptr<Sprite> sprite = Resources::Load<Sprite>("Icons/hero");
+    std::shared_ptr<Texture2D> texture = Resources::Load<Texture2D>("Icons/hero");
+    Resources::Clear();
+    Content::SetRoot(saved);
+    fs::remove_all(root);
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(sprite->rect, (Rect{0, 0, 6, 3}));
+    EXPECT_TRUE(Near(texture->GetPixel(2, 1), Color::Blue()));
 }
 
 TEST_F(Textures, SpriteGeometryFollowsRectPivotAndUnits) {
