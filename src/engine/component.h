@@ -130,6 +130,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool entered_ = false; // OnEnable ran and OnDisable has not
+    bool listed_ = false;  // in the world's per-frame lists
     uint8_t unusedSteps_ = 0;
     std::vector<std::weak_ptr<RoutineState>> routines_;
 };

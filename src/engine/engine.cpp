@@ -116,6 +116,7 @@ void Engine::RunFrame() {
     }
     l.started = true;
     l.lastFrame = frameStart;
+    Routines::BeginFrame();
 
     RunHooks(FramePhase::Input);
     world.RunStarts();

@@ -27,8 +27,16 @@ struct Polled {
     std::function<bool()> done;
 };
 
+// A wait for the next frame, with the frame it was made in.
+struct NextFrameWait {
+    RoutineHandle state;
+    uint64_t token;
+    uint64_t frame;
+};
+
 struct Scheduler {
-    std::vector<std::pair<RoutineHandle, uint64_t>> nextFrame, endOfFrame, signalled;
+    std::vector<NextFrameWait> nextFrame;
+    std::vector<std::pair<RoutineHandle, uint64_t>> endOfFrame, signalled;
     std::priority_queue<Sleeper, std::vector<Sleeper>, std::greater<>> scaled, real;
     std::vector<Polled> polled;
     uint64_t order = 0;
@@ -37,6 +45,7 @@ struct Scheduler {
     // Every routine that is suspended, by start order: its state is owned here until it finishes or stops.
     std::map<uint64_t, RoutineHandle> all;
     uint64_t started = 0;
+    uint64_t frame = 0; // frames begun
 };
 
 Scheduler& S() {
@@ -196,9 +205,19 @@ void Routines::StopAll() {
     for (const RoutineHandle& r : all) Stop(r);
 }
 
+void Routines::BeginFrame() { ++S().frame; }
+
 void Routines::RunDue() {
     Scheduler& s = S();
-    RunList(s.nextFrame);
+    // A wait made earlier in this frame (in a per-frame step, say) is for the next one.
+    std::vector<NextFrameWait> waits = TakeAll(s.nextFrame), later;
+    for (NextFrameWait& w : waits) {
+        if (w.state->waitToken != w.token) continue;
+        if (w.frame < s.frame) Step(w.state);
+        else later.push_back(std::move(w));
+    }
+    s.nextFrame.insert(s.nextFrame.begin(), std::make_move_iterator(later.begin()),
+                       std::make_move_iterator(later.end()));
     RunHeap(s.scaled, Time::time());
     RunHeap(s.real, Time::realtimeSinceStartup());
     std::vector<Polled> polled = TakeAll(s.polled);
@@ -227,7 +246,7 @@ double Routines::NextRealWake() {
 
 size_t Routines::SuspendedCount() { return S().all.size(); }
 
-void Routines::WaitNextFrame(RoutineState& s) { S().nextFrame.emplace_back(Shared(s), Arm(s)); }
+void Routines::WaitNextFrame(RoutineState& s) { S().nextFrame.push_back({Shared(s), Arm(s), S().frame}); }
 void Routines::WaitEndOfFrame(RoutineState& s) { S().endOfFrame.emplace_back(Shared(s), Arm(s)); }
 
 void Routines::WaitScaled(RoutineState& s, double seconds) {

@@ -99,6 +99,7 @@ public:
     static void StopAll();
 
     // Frame steps.
+    static void BeginFrame();    // a new frame starts: waits for the next frame made until now fall due
     static void RunDue();        // next-frame waits, due seconds, finished waitables
     static void RunEndOfFrame(); // end-of-frame waits
     // Resumes routines whose waitable was signalled from I/O; the engine calls it while it waits for the frame.

@@ -9,6 +9,7 @@
 namespace garrison {
 
 Handle<SceneObject> SceneObject::Create(std::string name, Transform* parent, bool rect) {
+    if (parent != nullptr && !parent->IsAlive()) throw HandleError(name + " created under a destroyed parent");
     auto* object = new SceneObject();
     object->name = std::move(name);
     object->scene_ = parent ? parent->sceneObject().scene_ : &World::Get().ActiveScene();
@@ -78,6 +79,73 @@ Handle<Component> SceneObject::GetComponent(const TypeInfo& type) const {
 Handle<Component> SceneObject::GetComponent(std::string_view typeName) const {
     const TypeInfo* type = TypeInfo::Find(typeName);
     return type ? GetComponent(*type) : Handle<Component>();
+}
+
+std::vector<Handle<Component>> SceneObject::GetComponents(const TypeInfo& type) const {
+    std::vector<Handle<Component>> out;
+    for (Component* c : components_)
+        if (c->Type().IsA(type)) out.emplace_back(c);
+    return out;
+}
+
+Handle<Component> SceneObject::GetComponentInChildren(const TypeInfo& type, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return {};
+    if (Handle<Component> own = GetComponent(type)) return own;
+    for (Transform* child : transform_->Children())
+        if (Handle<Component> found = child->sceneObject().GetComponentInChildren(type, includeInactive)) return found;
+    return {};
+}
+
+std::vector<Handle<Component>> SceneObject::GetComponentsInChildren(const TypeInfo& type, bool includeInactive) const {
+    std::vector<Handle<Component>> out;
+    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+        if (!includeInactive && !o.activeInHierarchy_) return;
+        for (Component* c : o.components_)
+            if (c->Type().IsA(type)) out.emplace_back(c);
+        for (Transform* child : o.transform_->Children()) walk(child->sceneObject());
+    };
+    walk(*this);
+    return out;
+}
+
+Handle<Component> SceneObject::GetComponentInParent(const TypeInfo& type) const {
+    for (const Transform* t = transform_; t != nullptr; t = t->parent())
+        if (Handle<Component> found = t->sceneObject().GetComponent(type)) return found;
+    return {};
+}
+
+std::vector<Handle<Component>> SceneObject::GetComponentsInParent(const TypeInfo& type, bool includeInactive) const {
+    std::vector<Handle<Component>> out;
+    for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+        const SceneObject& o = t->sceneObject();
+        if (!includeInactive && !o.activeInHierarchy_) continue;
+        for (Component* c : o.components_)
+            if (c->Type().IsA(type)) out.emplace_back(c);
+    }
+    return out;
+}
+
+Handle<Component> SceneObject::FindObjectOfType(const TypeInfo& type, bool includeInactive) {
+    Handle<Component> found;
+    ForEach(
+        [&](SceneObject& o) {
+            found = o.GetComponent(type);
+            return !found;
+        },
+        includeInactive);
+    return found;
+}
+
+std::vector<Handle<Component>> SceneObject::FindObjectsOfType(const TypeInfo& type, bool includeInactive) {
+    std::vector<Handle<Component>> out;
+    ForEach(
+        [&](SceneObject& o) {
+            for (Component* c : o.components_)
+                if (c->Type().IsA(type)) out.emplace_back(c);
+            return true;
+        },
+        includeInactive);
+    return out;
 }
 
 void SceneObject::SetActive(bool active) {
@@ -209,9 +277,20 @@ void DestroyImmediate(Object* object) {
 }
 
 void DontDestroyOnLoad(SceneObject& object) {
+    if (!object.IsAlive()) return; // it has left its scene already
     Transform* root = object.transform().root();
     World::Get().MoveToScene(root->sceneObject(), World::Get().PersistentScene());
 }
+
+namespace {
+// Runs a look-up for the registered type of that name; an unknown name finds nothing, as no object has it.
+template <class F>
+auto ByTypeName(const std::string& name, F lookUp) -> decltype(lookUp(std::declval<const TypeInfo&>())) {
+    const TypeInfo* type = TypeInfo::Find(name);
+    if (type == nullptr) return {};
+    return lookUp(*type);
+}
+} // namespace
 
 GARRISON_REFLECT(SceneObject) {
     r.Base<Object>();
@@ -226,6 +305,30 @@ GARRISON_REFLECT(SceneObject) {
     r.Method("SendMessage", [](SceneObject& o, std::string m, Value v) { o.SendMessage(m, v); });
     r.Method("BroadcastMessage", [](SceneObject& o, std::string m) { o.BroadcastMessage(m); });
     r.Method("GetComponent", [](SceneObject& o, std::string t) { return o.GetComponent(t); });
+    r.Method("GetComponents", [](SceneObject& o, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponents(type); });
+    });
+    r.Method("GetComponentInChildren", [](SceneObject& o, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentInChildren(type); });
+    });
+    r.Method("GetComponentInChildren", [](SceneObject& o, std::string t, bool inactive) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentInChildren(type, inactive); });
+    });
+    r.Method("GetComponentsInChildren", [](SceneObject& o, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentsInChildren(type); });
+    });
+    r.Method("GetComponentsInChildren", [](SceneObject& o, std::string t, bool inactive) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentsInChildren(type, inactive); });
+    });
+    r.Method("GetComponentInParent", [](SceneObject& o, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentInParent(type); });
+    });
+    r.Method("GetComponentsInParent", [](SceneObject& o, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentsInParent(type); });
+    });
+    r.Method("GetComponentsInParent", [](SceneObject& o, std::string t, bool inactive) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return o.GetComponentsInParent(type, inactive); });
+    });
     r.Method("AddComponent", [](SceneObject& o, std::string t) -> Handle<Component> {
         const TypeInfo* type = TypeInfo::Find(t);
         if (type == nullptr) throw ReflectionError("no component type " + t);
@@ -235,11 +338,56 @@ GARRISON_REFLECT(SceneObject) {
     r.Static("FindWithTag", [](std::string t) { return SceneObject::FindWithTag(t); });
     r.Static("FindGameObjectsWithTag", [](std::string t) { return SceneObject::FindGameObjectsWithTag(t); });
     r.Static("Create", [](std::string n) { return SceneObject::Create(n); });
+}
+
+// The engine-object base's statics that act on scene objects, where the game looks for them (a scene object
+// reaches them as its base's).
+GARRISON_REFLECT(Object) {
+    r.Static("FindObjectOfType", [](std::string t) {
+        return ByTypeName(t, [](const TypeInfo& type) { return SceneObject::FindObjectOfType(type); });
+    });
+    r.Static("FindObjectsOfType", [](std::string t) {
+        return ByTypeName(t, [](const TypeInfo& type) { return SceneObject::FindObjectsOfType(type); });
+    });
     r.Static("Destroy", [](Object* o) { Destroy(o); });
     r.Static("Destroy", [](Object* o, float delay) { Destroy(o, delay); });
     r.Static("DestroyImmediate", [](Object* o) { DestroyImmediate(o); });
     r.Static("DontDestroyOnLoad", [](SceneObject* o) {
         if (o != nullptr) DontDestroyOnLoad(*o);
+    });
+}
+
+// The look-ups by type name of components, beside those of scene objects that they forward to.
+GARRISON_REFLECT(Component) {
+    r.Method("GetComponents", [](Component& c, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return c.sceneObject().GetComponents(type); });
+    });
+    r.Method("GetComponentInChildren", [](Component& c, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return c.sceneObject().GetComponentInChildren(type); });
+    });
+    r.Method("GetComponentInChildren", [](Component& c, std::string t, bool inactive) {
+        return ByTypeName(t, [&](const TypeInfo& type) {
+            return c.sceneObject().GetComponentInChildren(type, inactive);
+        });
+    });
+    r.Method("GetComponentsInChildren", [](Component& c, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return c.sceneObject().GetComponentsInChildren(type); });
+    });
+    r.Method("GetComponentsInChildren", [](Component& c, std::string t, bool inactive) {
+        return ByTypeName(t, [&](const TypeInfo& type) {
+            return c.sceneObject().GetComponentsInChildren(type, inactive);
+        });
+    });
+    r.Method("GetComponentInParent", [](Component& c, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return c.sceneObject().GetComponentInParent(type); });
+    });
+    r.Method("GetComponentsInParent", [](Component& c, std::string t) {
+        return ByTypeName(t, [&](const TypeInfo& type) { return c.sceneObject().GetComponentsInParent(type); });
+    });
+    r.Method("GetComponentsInParent", [](Component& c, std::string t, bool inactive) {
+        return ByTypeName(t, [&](const TypeInfo& type) {
+            return c.sceneObject().GetComponentsInParent(type, inactive);
+        });
     });
 }
 

@@ -50,9 +50,17 @@ public:
     std::vector<Handle<T>> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     Handle<T> GetComponentInParent() const;
+    template <class T>
+    std::vector<Handle<T>> GetComponentsInParent(bool includeInactive = false) const;
 
+    // The same look-ups by reflected type, for calls by name.
     Handle<Component> GetComponent(const TypeInfo& type) const;
     Handle<Component> GetComponent(std::string_view typeName) const;
+    std::vector<Handle<Component>> GetComponents(const TypeInfo& type) const;
+    Handle<Component> GetComponentInChildren(const TypeInfo& type, bool includeInactive = false) const;
+    std::vector<Handle<Component>> GetComponentsInChildren(const TypeInfo& type, bool includeInactive = false) const;
+    Handle<Component> GetComponentInParent(const TypeInfo& type) const;
+    std::vector<Handle<Component>> GetComponentsInParent(const TypeInfo& type, bool includeInactive = false) const;
     const std::vector<Component*>& Components() const { return components_; }
 
     // Activation.
@@ -83,6 +91,8 @@ public:
     static Handle<T> FindObjectOfType(bool includeInactive = false);
     template <class T>
     static std::vector<Handle<T>> FindObjectsOfType(bool includeInactive = false);
+    static Handle<Component> FindObjectOfType(const TypeInfo& type, bool includeInactive = false);
+    static std::vector<Handle<Component>> FindObjectsOfType(const TypeInfo& type, bool includeInactive = false);
     // Visits every object of every loaded scene, depth first; stops when `visit` returns false.
     static void ForEach(const std::function<bool(SceneObject&)>& visit, bool includeInactive = false);
 
@@ -155,6 +165,18 @@ Handle<T> SceneObject::GetComponentInParent() const {
     for (const Transform* t = transform_; t != nullptr; t = t->parent())
         if (Handle<T> found = t->sceneObject().GetComponent<T>()) return found;
     return {};
+}
+
+template <class T>
+std::vector<Handle<T>> SceneObject::GetComponentsInParent(bool includeInactive) const {
+    std::vector<Handle<T>> out;
+    for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+        const SceneObject& o = t->sceneObject();
+        if (!includeInactive && !o.activeInHierarchy_) continue;
+        for (Component* c : o.components_)
+            if (T* found = dynamic_cast<T*>(c)) out.emplace_back(found);
+    }
+    return out;
 }
 
 template <class T>

@@ -24,6 +24,10 @@ void Transform::MarkDirty() {
 uint64_t Transform::Version() const { return version_; }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    // A destroyed transform has left the hierarchy for good: its memory goes while the other one's may not.
+    if (!IsAlive()) throw HandleError("SetParent on destroyed " + sceneObject().name);
+    if (parent != nullptr && !parent->IsAlive())
+        throw HandleError("SetParent of " + Path() + " to destroyed " + parent->sceneObject().name);
     if (parent == parent_) return;
     for (Transform* p = parent; p != nullptr; p = p->parent_)
         if (p == this) throw std::invalid_argument("a transform cannot become a child of its own descendant");

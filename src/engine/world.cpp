@@ -146,6 +146,9 @@ void World::Disable(Behaviour& b) {
 }
 
 void World::List(Behaviour& b) {
+    // A Start that disables and enables its behaviour has listed it already.
+    if (b.listed_) return;
+    b.listed_ = true;
     uint8_t unused = b.unusedSteps_;
     if (!(unused & Behaviour::kFixedUpdate)) fixedUpdates_.push_back(&b);
     if (!(unused & Behaviour::kUpdate)) updates_.push_back(&b);
@@ -153,6 +156,8 @@ void World::List(Behaviour& b) {
 }
 
 void World::Unlist(Behaviour& b) {
+    if (!b.listed_) return;
+    b.listed_ = false;
     auto clear = [&](std::vector<Behaviour*>& list, bool& dirty) {
         for (Behaviour*& entry : list)
             if (entry == &b) {
@@ -265,8 +270,21 @@ void World::DestroyTree(SceneObject& o) {
     for (Transform* child : children)
         if (child->sceneObject().IsAlive()) DestroyTree(child->sceneObject());
     if (o.transform_ != nullptr) {
-        std::vector<Transform*>& siblings = SiblingsOf(o.transform());
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), o.transform_), siblings.end());
+        Transform& t = *o.transform_;
+        std::vector<Transform*>& siblings = SiblingsOf(t);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+        // The parent's memory may go before this object's, which a handle can keep readable: the dead object
+        // leaves the hierarchy, its world values becoming its local ones.
+        if (t.parent_ != nullptr) {
+            Vector3 position = t.position();
+            Quaternion rotation = t.rotation();
+            Vector3 scale = t.lossyScale();
+            t.parent_ = nullptr;
+            t.localPosition_ = position;
+            t.localRotation_ = rotation;
+            t.localScale_ = scale;
+            t.dirty_ = true;
+        }
     }
     for (Component* c : o.components_) HandleTable::MarkDestroyed(c->SlotIndex());
     HandleTable::MarkDestroyed(o.SlotIndex());

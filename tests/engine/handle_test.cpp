@@ -69,5 +69,43 @@ TEST_F(Handles, AComponentHandleKeepsItsObjectReadable) {
     EXPECT_EQ(p->transform().sceneObject().name, "owner");
 }
 
+TEST_F(Handles, ADestroyedChildStaysReadableAfterItsParentIsReclaimed) {
+    Handle<SceneObject> parent = SceneObject::Create("parent");
+    parent->transform().SetLocalPosition({10, 0, 0});
+    parent->transform().SetLocalScale({2, 2, 2});
+    Handle<SceneObject> child = SceneObject::Create("child", &parent->transform());
+    child->transform().SetLocalPosition({1, 0, 0});
+    Destroy(parent.Get());
+    parent = nullptr;
+    Frames(2); // the parent's memory goes; the child's handle keeps the child's
+
+    ASSERT_TRUE(child.IsReadable());
+    EXPECT_EQ(child->transform().parent(), nullptr);
+    EXPECT_EQ(child->Path(), "child");
+    EXPECT_EQ(child->transform().position(), Vector3(12, 0, 0)) << "keeps where it died";
+    EXPECT_EQ(child->transform().lossyScale(), Vector3(2, 2, 2));
+    child->transform().SetLocalPosition({3, 0, 0});
+    EXPECT_EQ(child->transform().position(), Vector3(3, 0, 0));
+}
+
+// A destroyed object's memory can go before a live one's: neither may hold the other in the hierarchy.
+TEST_F(Handles, DestroyedObjectsTakeNoPartInTheHierarchyAgain) {
+    Handle<SceneObject> live = SceneObject::Create("live");
+    Handle<SceneObject> dead = SceneObject::Create("dead");
+    DestroyImmediate(dead.Get());
+    EXPECT_THROW(live->transform().SetParent(&dead->transform()), HandleError);
+    EXPECT_THROW(dead->transform().SetParent(&live->transform()), HandleError);
+    EXPECT_THROW(SceneObject::Create("orphan", &dead->transform()), HandleError);
+    DontDestroyOnLoad(*dead);
+    EXPECT_EQ(World::Get().PersistentScene().rootCount(), 0);
+    EXPECT_EQ(live->transform().childCount(), 0);
+    EXPECT_EQ(live->transform().parent(), nullptr);
+
+    dead = nullptr;
+    Frames(1); // the dead object's memory goes; nothing refers to it
+    EXPECT_EQ(live->transform().position(), Vector3(0));
+    EXPECT_EQ(World::Get().ActiveScene().rootCount(), 1);
+}
+
 } // namespace
 } // namespace garrison::testing

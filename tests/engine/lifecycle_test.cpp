@@ -2,6 +2,7 @@
 
 #include "engine/reflect.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ TEST_F(LifeCycle, CreationAndEnableRunInsideAddComponentAndStartWaitsForTheFrame
     EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     Frames(1);
     EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifeCycle, AStartThatDisablesAndEnablesItsBehaviourStillUpdatesOnceAFrame) {
+    Handle<SceneObject> o = SceneObject::Create("unit");
+    Handle<Recorder> r = AddRecorder(*o, "a");
+    r->onStep = [](Recorder& self, const char* step) {
+        if (std::string(step) != "Start") return;
+        self.SetEnabled(false);
+        self.SetEnabled(true);
+    };
+    Frames(2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.Update"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "a.LateUpdate"), 2);
 }
 
 TEST_F(LifeCycle, AnInactiveObjectWakesItsComponentsOnlyWhenActivated) {
@@ -164,6 +178,57 @@ TEST_F(LifeCycle, FindsObjectsByNamePathTagAndType) {
     EXPECT_FALSE(SceneObject::Find("Button")) << "inactive objects are not found";
     EXPECT_EQ(root->transform().Find("Panel/Button"), &button->transform());
     EXPECT_EQ(button->Path(), "Canvas/Panel/Button");
+}
+
+// The look-ups that calls by name reach, with the type given by its name.
+TEST_F(LifeCycle, ComponentLookUpsByTypeNameWalkTheHierarchyAndHonourInactiveObjects) {
+    Handle<SceneObject> root = SceneObject::Create("root");
+    Handle<SceneObject> mid = SceneObject::Create("mid", &root->transform());
+    Handle<SceneObject> leaf = SceneObject::Create("leaf", &mid->transform());
+    AddRecorder(*root, "r");
+    Handle<Recorder> m = AddRecorder(*mid, "m");
+    AddRecorder(*leaf, "l");
+    leaf->SetActive(false);
+
+    auto call = [](Object& self, const char* method, std::vector<Value> args) {
+        return self.Type().FindMethod(method, args.size())->Invoke(Value::OfObject(&self), args);
+    };
+    auto labels = [](const Value& found) {
+        std::string out;
+        if (found.GetKind() == Kind::Object)
+            return found.IsNull() ? std::string("-") : FromValue<Recorder*>(found)->label;
+        for (const Handle<Recorder>& r : FromValue<std::vector<Handle<Recorder>>>(found)) out += r->label;
+        return out.empty() ? std::string("-") : out;
+    };
+    struct Case {
+        Object* self;
+        const char* method;
+        std::vector<Value> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {root.Get(), "GetComponents", {"Recorder"}, "r"},
+        {root.Get(), "GetComponentsInChildren", {"Recorder"}, "rm"},
+        {root.Get(), "GetComponentsInChildren", {"Recorder", true}, "rml"},
+        {mid.Get(), "GetComponentInChildren", {"Recorder"}, "m"},
+        {leaf.Get(), "GetComponentInChildren", {"Recorder"}, "-"},
+        {leaf.Get(), "GetComponentInChildren", {"Recorder", true}, "l"},
+        {leaf.Get(), "GetComponentInParent", {"Recorder"}, "l"},
+        {leaf.Get(), "GetComponentsInParent", {"Recorder"}, "mr"},
+        {leaf.Get(), "GetComponentsInParent", {"Recorder", true}, "lmr"},
+        {m.Get(), "GetComponentsInParent", {"Behaviour"}, "mr"},
+        {m.Get(), "GetComponentsInChildren", {"Recorder", true}, "ml"},
+        {m.Get(), "GetComponentInChildren", {"NoSuchType"}, "-"},
+        {root.Get(), "GetComponents", {"NoSuchType"}, "-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(labels(call(*c.self, c.method, c.args)), c.expected) << c.self->name << "." << c.method;
+
+    std::vector<Value> recorder{"Recorder"};
+    for (const TypeInfo* type : {&ClassType<Object>(), &ClassType<SceneObject>()}) {
+        EXPECT_EQ(labels(type->FindMethod("FindObjectsOfType", 1)->Invoke(Value(), recorder)), "rm");
+        EXPECT_EQ(labels(type->FindMethod("FindObjectOfType", 1)->Invoke(Value(), recorder)), "r");
+    }
 }
 
 } // namespace

@@ -175,6 +175,39 @@ TEST_F(Routines_, WaitingForAnotherRoutineGoesOnWhenItFinishesOrStops) {
     EXPECT_EQ(trace.back(), "waiter");
 }
 
+// Starts a routine from one of its steps and records the frames it ran in.
+class StepStarter : public Behaviour {
+public:
+    std::string step;
+    std::vector<int> frames;
+    void Start() override { Begin("Start"); }
+    void Update() override { Begin("Update"); }
+    void LateUpdate() override { Begin("LateUpdate"); }
+
+private:
+    void Begin(const std::string& now) {
+        if (now != step || !frames.empty()) return;
+        StartRoutine(Record());
+    }
+    Routine Record() {
+        frames.push_back(Time::frameCount());
+        co_await NextFrame();
+        frames.push_back(Time::frameCount());
+    }
+};
+
+TEST_F(Routines_, NextFrameGoesOnInTheNextFrameWhicheverStepStartedTheRoutine) {
+    Frames(1); // the loop's clock is running
+    for (std::string step : {"Start", "Update", "LateUpdate"}) {
+        Handle<SceneObject> o = SceneObject::Create(step);
+        Handle<StepStarter> s = o->AddComponent<StepStarter>();
+        s->step = step;
+        Frames(3);
+        ASSERT_EQ(s->frames.size(), 2u) << step;
+        EXPECT_EQ(s->frames[1], s->frames[0] + 1) << step;
+    }
+}
+
 TEST_F(Routines_, WaitUntilIsPolledOnceAFrame) {
     int polls = 0;
     bool ready = false;

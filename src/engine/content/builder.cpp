@@ -7,6 +7,7 @@
 #include "engine/reflect.h"
 #include "engine/world.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -126,10 +127,22 @@ private:
         }
     }
 
+    // Fields are set in the order the class declares them (a base's before its own), whatever order the
+    // document writes them in: a setter may depend on another field, as a slider's value on its maximum.
     void Apply(const ComponentNode& node, Component& component, int owner) {
         Value self = Value::OfObject(&component);
-        for (const FieldEntry& entry : node.fields)
-            Set(*entry.field, self, entry.value, entry.where, entry.scope, owner);
+        std::vector<const FieldEntry*> ordered;
+        for (const FieldEntry& entry : node.fields) ordered.push_back(&entry);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const FieldEntry* a, const FieldEntry* b) {
+            return DeclarationRank(*a->field) < DeclarationRank(*b->field);
+        });
+        for (const FieldEntry* entry : ordered) Set(*entry->field, self, entry->value, entry->where, entry->scope, owner);
+    }
+
+    static std::pair<int, size_t> DeclarationRank(const FieldInfo& field) {
+        int depth = 0;
+        for (const TypeInfo* t = field.owner->base; t != nullptr; t = t->base) ++depth;
+        return {depth, static_cast<size_t>(&field - field.owner->fields.data())};
     }
 
     void Set(const FieldInfo& field, const Value& self, const Json& json, const Where& where, int scope, int owner) {

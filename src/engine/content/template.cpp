@@ -174,6 +174,7 @@ Value InstantiateUnder(const Value& original, Transform* parent, bool worldPosit
     Quaternion rotation{1, 0, 0, 0};
     if (original.GetKind() == Kind::Record && original.Type()->IsA(ClassType<Template>())) {
         // A template's root stands at the scene root: its local values are its world ones.
+        if (!parent->IsAlive()) throw ContentError("Instantiate: the parent " + parent->Path() + " is destroyed");
         Value copy = InstantiateAny(original, nullptr, nullptr, nullptr);
         FromValue<SceneObject*>(copy)->transform().SetParent(parent, true);
         return copy;

@@ -113,18 +113,21 @@ void Animator::Step(float deltaTime) {
 
 // Calls the events of the frames reached after step `from` up to step `to` (steps counted without wrapping).
 void Animator::FireEvents(int from, int to) {
-    const AnimatorState* s = runtimeAnimatorController ? runtimeAnimatorController->Find(state_) : nullptr;
+    // An event may replace the controller and so free the state and clip being walked: hold them.
+    std::shared_ptr<AnimatorController> controller = runtimeAnimatorController;
+    const AnimatorState* s = controller ? controller->Find(state_) : nullptr;
     if (!s || s->events.empty() || !s->clip || s->clip->frameCount() == 0) return;
-    int n = s->clip->frameCount();
-    std::vector<AnimationEvent> events = s->events; // an event may change the controller
+    std::shared_ptr<SpriteAnimationClip> clip = s->clip;
+    int n = clip->frameCount();
+    std::vector<AnimationEvent> events = s->events; // an event may change the controller's states
     Handle<Animator> self(this);
     std::string state = state_;
     from = std::max(from, to - n);
     for (int step = from + 1; step <= to; ++step) {
-        int frame = s->clip->FrameAtStep(step);
+        int frame = clip->FrameAtStep(step);
         for (const AnimationEvent& e : events) {
             if (e.frame != frame) continue;
-            if (!self || state_ != state) return;
+            if (!self || state_ != state || runtimeAnimatorController != controller) return;
             Value argument = e.stringParameter.empty() ? Value() : ToValue(e.stringParameter);
             sceneObject().SendMessage(e.functionName, argument);
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 namespace garrison {
 
@@ -21,6 +22,38 @@ uint8_t ToByte(float v) {
 
 // Images from outside (downloads, bundles) larger than this on a side are refused rather than allocated.
 constexpr int kMaxImageSide = 16384;
+
+// The size a PNG or JPEG header declares, read before decoding so that a small file claiming a huge picture
+// costs nothing; false for other formats and for headers too short to tell.
+bool DeclaredSize(std::span<const uint8_t> b, uint32_t& width, uint32_t& height) {
+    auto be16 = [&](size_t at) { return static_cast<uint32_t>(b[at] << 8 | b[at + 1]); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() >= 24 && std::memcmp(b.data(), kPng, 8) == 0) {
+        width = be32(16);
+        height = be32(20);
+        return true;
+    }
+    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        // JPEG: walk the marker segments to the first start-of-frame.
+        for (size_t at = 2; at + 9 <= b.size();) {
+            if (b[at] != 0xFF) return false;
+            uint8_t marker = b[at + 1];
+            if (marker == 0xFF) {
+                ++at;
+                continue;
+            }
+            bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (startOfFrame) {
+                height = be16(at + 5);
+                width = be16(at + 7);
+                return true;
+            }
+            at += 2 + be16(at + 2);
+        }
+    }
+    return false;
+}
 
 int Wrap(int v, int size, TextureWrapMode mode) {
     if (mode == TextureWrapMode::Clamp) return v < 0 ? 0 : (v >= size ? size - 1 : v);
@@ -89,6 +122,13 @@ void Texture2D::Apply() {
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return false;
+    uint32_t declaredWidth = 0, declaredHeight = 0;
+    if (DeclaredSize(bytes, declaredWidth, declaredHeight) &&
+        (declaredWidth > kMaxImageSide || declaredHeight > kMaxImageSide)) {
+        Log::Error("texture {}: image of {}x{} refused, larger than {} a side", name, declaredWidth, declaredHeight,
+                   kMaxImageSide);
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return false;
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);

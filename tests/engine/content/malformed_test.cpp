@@ -2,6 +2,8 @@
 
 #include "engine/world.h"
 
+#include <random>
+
 namespace garrison::testing {
 namespace {
 
@@ -119,6 +121,47 @@ TEST_F(MalformedDocument, ObjectsNestedTooDeeplyAreRefusedWithoutExhaustingTheSt
         EXPECT_NE(std::string(e.what()).find(": objects are nested more than 200 deep"), std::string::npos);
     }
     EXPECT_EQ(scene.rootCount(), 0);
+}
+
+// Damage of every sort at random places of a document that uses every kind of value: whatever the bytes, the
+// scene builds or fails with a content error naming the file, and a failure leaves no object behind.
+TEST_F(MalformedDocument, RandomDamageBuildsOrGivesAContentErrorNamingTheFile) {
+    Write("Resources/Notes/Hello.txt", "hi");
+    Write("Resources/Units/Base.template.json", R"({"name": "Base", "components": [{"type": "TestGauge"}]})");
+    const std::string good = R"({"objects": [
+        {"name": "A", "tag": "Player", "layer": "Wall", "children": [{"name": "B", "active": false}]},
+        {"name": "C", "components": [{"type": "Transform", "localPosition": [1, 2, 3]},
+            {"type": "TestGauge", "fillAmount": 0.5, "count": 3, "small": 7, "label": "x", "kind": "Radial",
+             "tint": "#FF0000", "offset": [1, 2, 3], "turn": [1, 0, 0, 0], "target": "@A/B", "partner": "@C",
+             "holder": "@A", "path": ["@A", "@A/B"], "points": [[1, 2], [3, 4]], "weights": {"a": 1},
+             "loot": {"item": "gold", "count": 2}, "note": "Notes/Hello", "spawn": "Units/Base"}]},
+        {"template": "Units/Base", "name": "D"}]})";
+    const std::string alphabet = "{}[]\":,@/#0123456789.-eEtrufalsnAB \\";
+    std::mt19937 random(7);
+    Scene& scene = World::Get().NewScene("Damaged");
+    int built = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string json = good;
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+            size_t at = random() % json.size();
+            char c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0: json[at] = c; break;
+            case 1: json.erase(at, 1 + random() % 4); break;
+            default: json.insert(at, 1, c); break;
+            }
+        }
+        try {
+            Content::BuildScene(json, "Scenes/Damaged.scene.json", scene);
+            ++built;
+        } catch (const ContentError& e) {
+            ASSERT_TRUE(std::string(e.what()).starts_with("Scenes/Damaged.scene.json")) << e.what();
+            ASSERT_EQ(scene.rootCount(), 0) << json;
+        }
+        for (const Handle<SceneObject>& root : scene.GetRootGameObjects()) DestroyImmediate(root.Get());
+    }
+    EXPECT_GT(built, 0) << "some damage (in a text, say) leaves a valid document";
+    EXPECT_EQ(World::Get().ErrorCount(), 0);
 }
 
 TEST_F(MalformedDocument, TemplatesThatExtendEachOtherAreACycle) {

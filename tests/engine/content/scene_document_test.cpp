@@ -112,3 +112,24 @@ TEST_F(SceneDocument, RectTransformEntryChoosesTheTransformKind) {
 
 } // namespace
 } // namespace garrison::testing
+
+#include "engine/ui/selectable.h"
+
+namespace garrison::testing {
+namespace {
+
+TEST_F(SceneDocument, FieldsAreSetInDeclarationOrderWhateverTheDocumentsOrder) {
+    // The slider's value is clamped by its maximum: written first, it must still survive.
+    const std::string json = R"({"objects": [{"name": "Speed", "components": [
+        {"type": "RectTransform"}, {"type": "Slider", "value": 7, "maxValue": 10, "minValue": 2}]}]})";
+    Scene& scene = World::Get().NewScene("Demo");
+    Content::BuildScene(json, "Scenes/Demo.scene.json", scene);
+    Handle<Slider> slider = RootNamed(scene, "Speed")->GetComponent<Slider>();
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->maxValue(), 10);
+    EXPECT_EQ(slider->minValue(), 2);
+    EXPECT_EQ(slider->value(), 7);
+}
+
+} // namespace
+} // namespace garrison::testing

@@ -1,6 +1,7 @@
 #include "listener.h"
 #include "render_fixture.h"
 
+#include "engine/reflect.h"
 #include "engine/render/animator.h"
 #include "engine/render/sprite_animator.h"
 
@@ -40,6 +41,20 @@ std::shared_ptr<AnimatorController> TwoWay() {
                          {{"Forward", "IsForward", true}},
                          {{3, "OnBackComplete", ""}, {0, "Say", "hi"}}});
     return c;
+}
+
+// Gives its animator a new controller when told to, as a finished intro hands over to the battle's animation.
+class ControllerSwapper : public Behaviour {
+public:
+    void Swap() {
+        calls.push_back("swap");
+        GetComponent<Animator>()->runtimeAnimatorController = std::make_shared<AnimatorController>();
+    }
+};
+
+GARRISON_REFLECT(ControllerSwapper) {
+    r.Base<Behaviour>();
+    r.Method("Swap", &ControllerSwapper::Swap);
 }
 
 class Animators : public RenderTest {
@@ -111,6 +126,22 @@ TEST_F(Animators, ShowsTheStateClipOnTheSpriteRenderer) {
     a->Play("Back");
     a->Step(0.25f);
     EXPECT_EQ(a->GetComponent<SpriteRenderer>()->sprite, controller->states[2].clip->frames[2].sprite);
+}
+
+TEST_F(Animators, EventThatReplacesTheControllerEndsTheOldStatesEvents) {
+    // The only reference to the old controller is the animator's, so the swap frees the state being walked.
+    auto controller = std::make_shared<AnimatorController>();
+    controller->states.push_back({"Intro",
+                                  Clip("intro", 4, SpriteWrapMode::Once),
+                                  1,
+                                  {},
+                                  {{1, "Swap", ""}, {1, "Say", "late"}, {2, "Say", "after"}}});
+    Handle<Animator> a = Make(std::move(controller));
+    a->sceneObject().AddComponent<ControllerSwapper>();
+    a->Step(0.35f); // frames 1 to 3 in one step
+    EXPECT_EQ(calls, (std::vector<std::string>{"swap"}));
+    a->Step(0.1f);
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 } // namespace

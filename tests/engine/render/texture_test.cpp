@@ -1,6 +1,7 @@
 #include "render_fixture.h"
 
 #include "engine/content.h"
+#include "engine/log.h"
 #include "engine/platform/resources.h"
 
 #include <filesystem>
@@ -194,6 +195,32 @@ TEST_F(Textures, ReplacedTextureIsShownAfterTheSpriteIsRebuilt) {
     back->ForceBuild();
     Frames(1);
     EXPECT_TRUE(Near(At(80, 60), Color::Black()));
+}
+
+} // namespace
+} // namespace garrison::testing
+
+namespace garrison::testing {
+namespace {
+
+TEST(TextureDecoding, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
+    // A few hundred bytes that declare 40000 x 40000 pixels: decoding them would allocate gigabytes.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0, 0, 0x9C, 0x40, 0, 0, 0x9C, 0x40, 8, 6, 0, 0, 0};
+    png.resize(512, 0);
+    std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0x9C, 0x40, 0x9C, 0x40, 3};
+    jpeg.resize(512, 0);
+    static std::vector<std::string> lines;
+    Log::SetSink([](Log::Level, std::string_view text) { lines.emplace_back(text); });
+    for (const auto& bytes : {png, jpeg}) {
+        lines.clear();
+        Texture2D texture(2, 2);
+        EXPECT_FALSE(texture.LoadImage(bytes));
+        EXPECT_EQ(texture.width(), 2) << "a refused image leaves the texture as it was";
+        ASSERT_EQ(lines.size(), 1u) << "the declared size is refused by name, not left to the decoder";
+        EXPECT_NE(lines[0].find("40000x40000 refused"), std::string::npos) << lines[0];
+    }
+    Log::SetSink(nullptr);
 }
 
 } // namespace
