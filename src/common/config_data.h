@@ -1,0 +1,33 @@
+#pragma once
+// ConfigData: run-time configuration filled by the launcher, the channel callbacks and the game assembly.
+// Main thread only.
+
+#include <string>
+
+namespace garrison {
+
+class ConfigData {
+public:
+    static constexpr float Width = 1280.0f;
+    static constexpr float Height = 720.0f;
+    // The development game server; the launcher replaces it with the address from the master record.
+    static constexpr const char* kDevelopmentServer = "192.168.1.100";
+
+    static inline std::string IP_Extranet_Login = kDevelopmentServer;
+    static inline int Port_Login = 12002;
+    // When set, the TCP client adds an "OnInitLogin" event after it connects.
+    static inline bool isResetLogin = false;
+    static inline int BattleSpeed = 0;
+    static inline bool IsMultiServerDebug = false;
+    // The logged-in account; empty until the channel's login answer.
+    static inline std::string acount;
+
+    // The channel id of this installation.
+    static int platform() { return platform_; }
+    static void SetPlatform(int value) { platform_ = value; }
+
+private:
+    static inline int platform_ = 0;
+};
+
+} // namespace garrison

@@ -1,0 +1,24 @@
+#include "common/ui/energy_sprite_btn_listen.h"
+
+#include "engine/reflect.h"
+
+namespace garrison {
+
+bool EnergySpriteBtnListen::ReceiveMessage(std::string_view method, const Value& argument) {
+    if (method == "OnClick") {
+        OnClick();
+        return true;
+    }
+    return Behaviour::ReceiveMessage(method, argument);
+}
+
+void EnergySpriteBtnListen::OnClick() {
+    if (onClickAction) onClickAction(sceneObjectHandle());
+}
+
+GARRISON_REFLECT(EnergySpriteBtnListen) {
+    r.Base<Behaviour>();
+    r.Field("onClickAction", &EnergySpriteBtnListen::onClickAction);
+}
+
+} // namespace garrison

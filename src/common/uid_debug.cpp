@@ -1,0 +1,20 @@
+#include "common/uid_debug.h"
+
+#include "engine/reflect.h"
+
+namespace garrison {
+
+void UidDebug::Start() {
+    DebugUID = 0;
+    acount.clear();
+}
+
+GARRISON_REFLECT(UidDebug) {
+    r.Base<Behaviour>();
+    r.StaticProperty(
+        "Instance", []() { return UidDebug::Instance; }, [](Handle<UidDebug> value) { UidDebug::Instance = value; });
+    r.Field("DebugUID", &UidDebug::DebugUID);
+    r.Field("acount", &UidDebug::acount);
+}
+
+} // namespace garrison
