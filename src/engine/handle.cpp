@@ -5,20 +5,21 @@
 namespace garrison {
 
 namespace {
+// The table outlives every static object that holds a handle, so none of them is ever destroyed.
 std::vector<uint32_t>& FreeSlots() {
-    static std::vector<uint32_t> free;
-    return free;
+    static auto* free = new std::vector<uint32_t>();
+    return *free;
 }
 std::vector<uint32_t>& ReclaimQueue() {
-    static std::vector<uint32_t> queue;
-    return queue;
+    static auto* queue = new std::vector<uint32_t>();
+    return *queue;
 }
 } // namespace
 
 std::vector<HandleTable::Slot>& HandleTable::slots() {
     // Slot 0 stands for null and is never handed out.
-    static std::vector<Slot> table(1);
-    return table;
+    static auto* table = new std::vector<Slot>(1);
+    return *table;
 }
 
 uint32_t HandleTable::Acquire(Object* object) {
