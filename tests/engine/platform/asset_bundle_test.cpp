@@ -4,37 +4,15 @@
 #include "engine/scene_object.h"
 
 #include "platform_fixture.h"
+#include "zip_maker.h"
 
-#include <zip.h>
 
 namespace garrison {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
+using testing::MakeZip;
 
-// A zip of `entries` in their order, written by the zip library itself.
-std::vector<uint8_t> MakeZip(const Entries& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(out);
-    zip_t* zip = zip_open_from_source(out, ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* s = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-        zip_file_add(zip, name.c_str(), s, ZIP_FL_OVERWRITE);
-    }
-    zip_close(zip);
-    zip_source_open(out);
-    zip_source_seek(out, 0, SEEK_END);
-    zip_int64_t size = zip_source_tell(out);
-    zip_source_seek(out, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    zip_source_read(out, bytes.data(), size);
-    zip_source_close(out);
-    zip_source_free(out);
-    zip_error_fini(&error);
-    return bytes;
-}
 
 // Bundles may hold engine objects (templates): "<name>.object" entries here become scene objects.
 [[maybe_unused]] const bool kObjectLoader = [] {
