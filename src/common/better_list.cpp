@@ -5,6 +5,9 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace garrison {
 namespace {
 
@@ -13,7 +16,13 @@ namespace {
 template <class T>
 void DeclareBetterList(Reflector<BetterList<T>>& r) {
     using L = BetterList<T>;
-    r.Property("size", [](L& l) { return l.size; }, [](L& l, int32_t v) { l.size = v; });
+    // A count set by name must fit the buffer: every member relies on 0 <= size <= capacity.
+    r.Property("size", [](L& l) { return l.size; }, [](L& l, int32_t v) {
+        if (v < 0 || v > l.Capacity())
+            throw std::out_of_range("BetterList size " + std::to_string(v) + " outside 0.." +
+                                    std::to_string(l.Capacity()));
+        l.size = v;
+    });
     r.Method("get_Item", [](L& l, int32_t i) { return l.Get(i); });
     r.Method("set_Item", [](L& l, int32_t i, T v) { l.Set(i, std::move(v)); });
     r.Method("AllocateMore", &L::AllocateMore);

@@ -53,5 +53,18 @@ TEST_F(ServicesReflectionTest, ListCallsByNameChangeTheList) {
     EXPECT_EQ((*list)[2].x, 3.0f);
 }
 
+TEST_F(ServicesReflectionTest, ACountSetByNameMustFitTheBuffer) {
+    // A count past the buffer would let Add write beyond it.
+    auto list = std::make_shared<BetterList<Vector3>>();
+    list->Add(Vector3(1));
+    const FieldInfo& size = *TypeInfo::Find("BetterList<Vector3>")->FindField("size");
+    Value self = ToValue(list);
+    EXPECT_THROW(size.Set(self, Value(list->Capacity() + 1)), std::out_of_range);
+    EXPECT_THROW(size.Set(self, Value(-1)), std::out_of_range);
+    EXPECT_EQ(list->size, 1);
+    size.Set(self, Value(0));
+    EXPECT_EQ(list->size, 0);
+}
+
 } // namespace
 } // namespace garrison
