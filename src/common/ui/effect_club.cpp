@@ -46,17 +46,19 @@ void Show(const Handle<SceneObject>& object, bool active) {
 void ClubEffect::Start() {
     Show(PsA, false);
     Show(PsB, false);
-    preTimeScale = Time::timeScale();
+    // A speed-up asked for before Start has already noted the scale to go back to.
+    if (!raised_) preTimeScale = Time::timeScale();
     started_ = true;
 }
 
 void ClubEffect::SetScale(float scale) {
+    if (!raised_ && !started_) preTimeScale = Time::timeScale();
     Time::SetTimeScale(scale);
     raised_ = true;
 }
 
 void ClubEffect::Restore() {
-    if (!started_ || !raised_) return;
+    if (!raised_) return;
     Time::SetTimeScale(preTimeScale);
     raised_ = false;
 }

@@ -368,6 +368,22 @@ TEST_F(SpeedUp, DisablingOrDestroyingRestoresTheTimeScale) {
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(EffectMotion, ASpeedUpBeforeTheFirstFrameIsUndoneWhenTheEffectGoes) {
+    Time::SetTimeScale(0.5f);
+    Handle<SceneObject> object = SceneObject::Create("Club");
+    Handle<ClubEffect> early = object->AddComponent<ClubEffect>();
+    early->PlayFast(3); // before its Start has run
+    DestroyImmediate(object.Get());
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+
+    object = SceneObject::Create("Club");
+    early = object->AddComponent<ClubEffect>();
+    early->PlayFast(3);
+    Frames(1); // Start runs with the raised scale in force
+    early->SetEnabled(false);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << "the scale before the raise, not the raised one";
+}
+
 TEST_F(SpeedUp, ATimeScaleSetByOthersIsLeftAlone) {
     Time::SetTimeScale(0.5f);
     club->SetEnabled(false);
