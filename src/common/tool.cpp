@@ -115,12 +115,23 @@ int64_t Tool::DateTimeToTimestamp(DateTime time) {
     return (time.ToUniversalTime().Ticks - DateTime::kUnixEpochTicks) / TimeSpan::TicksPerSecond;
 }
 
+namespace {
+// Ticks since year 1 of `count` units after the Unix epoch; a stamp that no date can hold is a range error.
+int64_t TicksAfterEpoch(int64_t count, int64_t ticksPerUnit) {
+    int64_t offset = 0, ticks = 0;
+    if (__builtin_mul_overflow(count, ticksPerUnit, &offset) ||
+        __builtin_add_overflow(DateTime::kUnixEpochTicks, offset, &ticks) || ticks < 0)
+        throw std::out_of_range("time stamp " + std::to_string(count) + " is outside the dates");
+    return ticks;
+}
+} // namespace
+
 DateTime Tool::GetTime(int64_t timeStamp) {
-    return DateTime{DateTime::kUnixEpochTicks + timeStamp * TimeSpan::TicksPerSecond, true}.ToLocalTime();
+    return DateTime{TicksAfterEpoch(timeStamp, TimeSpan::TicksPerSecond), true}.ToLocalTime();
 }
 
 DateTime Tool::CovertDataTime(int64_t time_Long) {
-    return {DateTime::kUnixEpochTicks + time_Long * (TimeSpan::TicksPerSecond / 1000), false};
+    return {TicksAfterEpoch(time_Long, TimeSpan::TicksPerSecond / 1000), false};
 }
 
 TimeSpan Tool::toCompareDate(const std::string& d1, const std::string& d2) {

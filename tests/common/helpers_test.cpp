@@ -183,6 +183,14 @@ TEST_F(ToolZone, TimeStampsUseTheOffsetOfTheirOwnInstant) {
     EXPECT_LE(std::abs(now - static_cast<int64_t>(std::time(nullptr))), 1);
 }
 
+TEST(ToolStamps, AStampNoDateCanHoldIsARangeErrorNotAnOverflow) {
+    // A millisecond stamp passed where seconds are wanted, or a corrupt one from outside.
+    for (int64_t stamp : {int64_t{1'700'000'000'000'000}, INT64_MAX, INT64_MIN, int64_t{-100'000'000'000'000}})
+        EXPECT_THROW(Tool::GetTime(stamp), std::out_of_range) << stamp;
+    EXPECT_THROW(Tool::CovertDataTime(INT64_MAX), std::out_of_range);
+    EXPECT_NO_THROW(Tool::CovertDataTime(1'700'000'000'000));
+}
+
 class HelperWorld : public WorldTest {};
 
 class Host : public Behaviour {};
