@@ -103,7 +103,8 @@ void Behaviour::StopAllRoutines() {
 
 void Behaviour::Invoke(std::string method, float delay) { TimedCalls::Add(*this, std::move(method), delay, -1); }
 void Behaviour::InvokeRepeating(std::string method, float delay, float rate) {
-    TimedCalls::Add(*this, std::move(method), delay, rate);
+    // A period of 0 or less (or not a number) repeats once a frame rather than without end inside one.
+    TimedCalls::Add(*this, std::move(method), delay, rate > 0 ? rate : 0);
 }
 void Behaviour::CancelInvoke() { TimedCalls::CancelAll(*this); }
 void Behaviour::CancelInvoke(std::string_view method) { TimedCalls::Cancel(*this, method); }

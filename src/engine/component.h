@@ -100,7 +100,8 @@ public:
     void StopAllRoutines();
 
     // Timed calls of a method by name on scaled time. They go on while the behaviour is disabled or its object
-    // inactive, and end with the behaviour.
+    // inactive, and end with the behaviour. Repeats due within one frame all run in it; a rate of 0 or less
+    // repeats once a frame.
     void Invoke(std::string method, float delay);
     void InvokeRepeating(std::string method, float delay, float rate);
     void CancelInvoke();

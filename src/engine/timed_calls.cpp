@@ -76,10 +76,13 @@ void TimedCalls::RunDue() {
         calls.erase(calls.begin());
         Behaviour* target = call.target.Alive();
         if (call.cancelled || target == nullptr) continue;
-        if (call.rate >= 0) {
+        if (call.rate > 0) {
             // The next repeat is queued before the call, so that the call can cancel it; repeats that fall
             // due within this frame catch up in it.
-            Insert(Call{call.target, call.method, call.due + std::max(call.rate, 1e-4f), call.rate});
+            Insert(Call{call.target, call.method, call.due + call.rate, call.rate});
+        } else if (call.rate == 0) {
+            // A repeat without a period comes once a frame.
+            added.push_back(Call{call.target, call.method, now, call.rate});
         }
         World::Get().Guard(target, "timed call", [&] {
             if (!target->ReceiveMessage(call.method, Value()))

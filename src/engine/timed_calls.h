@@ -11,7 +11,7 @@ class Behaviour;
 
 class TimedCalls {
 public:
-    // A rate below 0 calls once.
+    // A rate below 0 calls once; a rate of 0 repeats once a frame.
     static void Add(Behaviour& target, std::string method, float delay, float rate);
     static void Cancel(Behaviour& target, std::string_view method);
     static void CancelAll(Behaviour& target);

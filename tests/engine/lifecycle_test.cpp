@@ -256,6 +256,16 @@ TEST_F(LifeCycle, ATimedCallMadeByATimedCallWaitsForTheNextFrameAndRepeatsCatchU
     Frames(9);                             // 0.2 s: calls at 0, 0.01, ..., 0.2
     EXPECT_GE(pings - 10, 20);
     EXPECT_LE(pings - 10, 21);
+
+    r->CancelInvoke();
+    pings = 100;
+    r->InvokeRepeating("Ping", 0, 0); // no period: once a frame, never a burst
+    Frames(5);
+    EXPECT_EQ(pings, 105);
+    r->CancelInvoke();
+    r->InvokeRepeating("Ping", 0, -3);
+    Frames(3);
+    EXPECT_EQ(pings, 108);
 }
 
 } // namespace
