@@ -230,7 +230,9 @@ Routine AssetBundleManager::LoadRoutine(std::vector<std::string> files, std::sha
         co_await WaitFor(www);
         if (!self) co_return;
         if (loadSwitch->Shut()) {
-            downTempDic.erase(requested);
+            // Callers waiting now belong to a newer request for the file (made after a Clear): leave them.
+            auto stored = dicLoadSwitch.find(requested);
+            if (stored == dicLoadSwitch.end() || stored->second == loadSwitch) downTempDic.erase(requested);
             www->Dispose();
             forgetSwitch();
             co_return;

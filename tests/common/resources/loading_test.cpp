@@ -206,6 +206,24 @@ TEST_F(Loading, ClearsAnswersWaitingCallersWithNull) {
     EXPECT_TRUE(manager->m_AssetBundleManifest); // the manifest stays
 }
 
+TEST_F(Loading, ACallerAfterClearsIsAnsweredThoughTheOldRequestEndsLater) {
+    InstallLoginWithDependency();
+    auto manager = AssetBundleManager::Instance();
+    EXPECT_TRUE(manager->Load(Path(kCommon)));
+    int oldAnswers = 0, newAnswers = 0;
+    std::string newText;
+    manager->Load(Path(kLogin), [&](auto) { ++oldAnswers; });
+    manager->Clears();
+    manager->Load(Path(kLogin), [&](auto bundle) {
+        ++newAnswers;
+        if (bundle) newText = "loaded";
+    });
+    RunUntil([&] { return newAnswers > 0; });
+    EXPECT_EQ(oldAnswers, 1);
+    EXPECT_EQ(newAnswers, 1) << "the shut routine must not take the new caller with it";
+    EXPECT_EQ(newText, "loaded");
+}
+
 TEST_F(Loading, DroppingTheIndexForgetsTheManifest) {
     InstallLoginWithDependency();
     auto manager = AssetBundleManager::Instance();
