@@ -356,7 +356,7 @@ GARRISON_REFLECT(AssetBundleManager) {
     r.Base<Behaviour>();
     r.StaticProperty("Instance", [] { return AssetBundleManager::Instance(); });
     r.Method("Load", [](AssetBundleManager& m, std::string fileName) { return m.Load(fileName); });
-    r.Method("LoadAsync",
+    r.Method("Load",
              [](AssetBundleManager& m, std::string fileName, std::function<void(AssetBundleManager::Bundle)> handle) {
                  return m.Load(fileName, std::move(handle));
              });

@@ -287,6 +287,9 @@ TEST(HotReflection, MembersReachedByNameAreDeclared) {
         else
             EXPECT_TRUE(type->FindField(c.member)) << c.type << "." << c.member;
     }
+    // Both forms of a bundle load, with and without an answer callback, go by the one name.
+    EXPECT_TRUE(TypeInfo::Find("AssetBundleManager")->FindMethod("Load", 1));
+    EXPECT_TRUE(TypeInfo::Find("AssetBundleManager")->FindMethod("Load", 2));
 }
 
 } // namespace
