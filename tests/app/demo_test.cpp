@@ -31,8 +31,6 @@ protected:
     }
     void TearDown() override {
         Content::SetRoot(previousRoot_);
-        Input::Reset();
-        Screen::Reset();
         WorldTest::TearDown();
     }
 

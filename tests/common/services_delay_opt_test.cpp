@@ -88,14 +88,12 @@ class EscKeyListeningTest : public testing::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Input::Reset();
         Input::Install();
         EscKeyListening::channelQuit = [this] { ++quits; };
         listener = SceneObject::Create("Channel")->AddComponent<EscKeyListening>();
     }
     void TearDown() override {
         EscKeyListening::channelQuit = nullptr;
-        Input::Reset();
         WorldTest::TearDown();
     }
     void PressBack() {

@@ -1,10 +1,14 @@
 #pragma once
-// A clean world for each test: every object, routine and timed call of the test before is gone.
+// A clean world for each test: every object, routine, timed call and tween of the test before is gone, and
+// input and the screen are back to their defaults.
 
 #include "engine/engine.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
 #include "engine/routine.h"
 #include "engine/time.h"
 #include "engine/timed_calls.h"
+#include "engine/tween/tweens.h"
 #include "engine/world.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +21,10 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        Tweens::Clear();
         World::Get().Reset();
+        Input::Reset();
+        Screen::Reset();
         TimedCalls::Clear();
         Time::Reset();
         Engine::Configure({.headless = true, .fast = true});

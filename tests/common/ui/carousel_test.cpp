@@ -22,9 +22,7 @@ class Carousel : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Input::Reset();
         Input::Install();
-        Screen::Reset();
         Screen::SetSize(1280, 720);
         Handle<SceneObject> cameraObject = SceneObject::Create("Camera");
         cameraObject->transform().SetPosition({0, 0, -10});
@@ -34,8 +32,6 @@ protected:
     }
     void TearDown() override {
         WorldTest::TearDown();
-        Input::Reset();
-        Screen::Reset();
     }
 
     // Five items 200 apart along +x; the row's collider covers the screen.

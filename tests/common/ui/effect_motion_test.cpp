@@ -34,15 +34,11 @@ class EffectMotion : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Input::Reset();
         Input::Install();
-        Screen::Reset();
         Screen::SetSize(1280, 720);
     }
     void TearDown() override {
         WorldTest::TearDown();
-        Input::Reset();
-        Screen::Reset();
     }
 
     // A particle system that emits nothing by itself, stopped or playing.

@@ -291,9 +291,7 @@ class Swipe : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Input::Reset();
         Input::Install();
-        Screen::Reset();
         Screen::SetSize(800, 600);
         Handle<SceneObject> cameraObject = SceneObject::Create("UICamera");
         cameraObject->transform().SetPosition({400, 300, -10});
@@ -312,8 +310,6 @@ protected:
     }
     void TearDown() override {
         WorldTest::TearDown();
-        Input::Reset();
-        Screen::Reset();
     }
     void DragFromTo(float from, float to) {
         PointerEventData data;

@@ -15,11 +15,9 @@ class InputTest : public testing::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Input::Reset();
         Input::Install();
     }
     void TearDown() override {
-        Input::Reset();
         WorldTest::TearDown();
     }
 };

@@ -15,8 +15,6 @@ class UiTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Input::Reset();
-        Screen::Reset();
         Screen::SetSize(800, 600);
         canvasObject = SceneObject::Create("Canvas", nullptr, true);
         canvas = canvasObject->AddComponent<Canvas>();
@@ -25,8 +23,6 @@ protected:
     }
     void TearDown() override {
         WorldTest::TearDown();
-        Input::Reset();
-        Screen::Reset();
     }
 
     RectTransform& CanvasRect() { return static_cast<RectTransform&>(canvasObject->transform()); }
