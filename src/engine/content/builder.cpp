@@ -3,6 +3,7 @@
 #include "engine/content.h"
 #include "engine/content/template.h"
 #include "engine/math.h"
+#include "engine/platform/asset_bundle.h"
 #include "engine/platform/resources.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
@@ -312,7 +313,8 @@ private:
 
     static Value Asset(const std::string& path, const TypeInfo& type, const Where& where) {
         if (&type == &ClassType<Template>()) return ToValue(FindTemplate(path, where));
-        Value asset = Resources::Load(path, type);
+        Value asset = AssetBundle::LoadFromLoadedBundles(path, type);
+        if (asset.IsNull()) asset = Resources::Load(path, type);
         if (asset.IsVoid() || asset.IsNull()) Fail(where, "no " + type.name + " \"" + path + "\" in Resources");
         return asset;
     }

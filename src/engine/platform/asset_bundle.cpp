@@ -240,6 +240,20 @@ std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles(
     return out;
 }
 
+Value AssetBundle::LoadFromLoadedBundles(const std::string& path, const TypeInfo& type) {
+    const std::string wanted = Lower(path);
+    std::vector<std::shared_ptr<AssetBundle>> bundles = GetAllLoadedAssetBundles();
+    for (auto bundle = bundles.rbegin(); bundle != bundles.rend(); ++bundle) {
+        for (const std::string& entry : (*bundle)->entries_) {
+            if (Lower(entry) != wanted && Lower(Resources::StripExtension(entry)) != wanted) continue;
+            if (!Resources::CanDecode(entry, &type)) continue;
+            Value v = (*bundle)->DecodeEntry(entry, &type);
+            if (!v.IsVoid() && !v.IsNull()) return v;
+        }
+    }
+    return Value::Null(type);
+}
+
 // ---- The manifest ----
 
 std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Parse(std::string_view json) {

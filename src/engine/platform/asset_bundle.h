@@ -52,6 +52,11 @@ public:
 
     // The bundles loaded and not unloaded, by name: for tests.
     static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
+    // The asset of `type` whose entry is the resource path `path` (with or without its extension, without case)
+    // in a loaded bundle, the latest loaded first; a null value when no loaded bundle holds it. Content
+    // references resolve here before the built-in resources, so the assets of a bundle refer to the updated
+    // assets of the bundles it depends on, which are loaded before it.
+    static Value LoadFromLoadedBundles(const std::string& path, const TypeInfo& type);
 
     ~AssetBundle();
 

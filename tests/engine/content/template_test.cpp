@@ -1,7 +1,10 @@
 #include "content_fixture.h"
 
+#include "engine/platform/asset_bundle.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
+
+#include "zip_maker.h"
 
 namespace garrison::testing {
 namespace {
@@ -153,6 +156,28 @@ TEST_F(TemplateWithUnits, BadValueInAnInstanceLeavesNothingBehind) {
     }
     EXPECT_EQ(World::Get().ActiveScene().rootCount(), 0);
     EXPECT_TRUE(TestGauge::awakened.empty());
+}
+
+TEST_F(TemplateDocument, ReferencesResolveInLoadedBundlesBeforeTheBuiltInResources) {
+    Write("Resources/HotUpdate/Notes/Hello.txt", "built in");
+    Write("Resources/Flag.template.json",
+          R"({"name": "Flag", "components": [{"type": "TestGauge", "note": "HotUpdate/Notes/Hello"}]})");
+    auto noteOf = [] {
+        Handle<SceneObject> flag = Instantiate(*Template::Load("Flag"));
+        return flag->GetComponent<TestGauge>()->note->text;
+    };
+    EXPECT_EQ(noteOf(), "built in");
+
+    // A bundle holding the same resource path (and one holding only the file name, which must not match).
+    auto stray = AssetBundle::LoadFromMemory(MakeZip({{"Other/Hello.txt", "stray"}}), "stray.ab");
+    EXPECT_EQ(noteOf(), "built in") << "a bundle entry matches by its whole path only";
+    auto older = AssetBundle::LoadFromMemory(MakeZip({{"HotUpdate/Notes/Hello.txt", "older"}}), "older.ab");
+    auto newer = AssetBundle::LoadFromMemory(MakeZip({{"hotupdate/notes/hello.txt", "updated"}}), "newer.ab");
+    EXPECT_EQ(noteOf(), "updated") << "the latest loaded bundle first, without case";
+    newer->Unload(false);
+    EXPECT_EQ(noteOf(), "older");
+    older->Unload(false);
+    EXPECT_EQ(noteOf(), "built in");
 }
 
 } // namespace
