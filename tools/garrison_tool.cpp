@@ -1,6 +1,8 @@
 // garrison-tool: content packing for the client. Sub-commands:
 //
-//     garrison-tool pack SOURCE OUT    content sources into the shipped folder (exit 2 on bad content)
+//     garrison-tool pack SOURCE OUT [--server DIR]
+//         content sources into the shipped folder and, with --server, the resource server's folder
+//         (exit 2 on bad content)
 
 #include "pack.h"
 
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     CLI::App* pack = app.add_subcommand("pack", "Turns content sources into the shipped folder");
     pack->add_option("SOURCE", job.source, "The content source folder")->required()->check(CLI::ExistingDirectory);
     pack->add_option("OUT", job.out, "The shipped folder to write")->required();
+    pack->add_option("--server", job.server, "The resource server's folder to write (androidRes/ inside)");
 
     try {
         app.parse(argc, argv);

@@ -1,5 +1,8 @@
 #include "pack.h"
 
+#include "files.h"
+#include "hot_folder.h"
+
 #include "engine/content.h"
 #include "engine/content/template.h"
 #include "engine/platform/resources.h"
@@ -7,10 +10,7 @@
 
 #include <SDL_image.h>
 
-#include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace garrison::tool {
 
@@ -20,43 +20,19 @@ namespace {
 
 constexpr std::string_view kSceneExtension = ".scene.json";
 constexpr std::string_view kTemplateExtension = ".template.json";
-
-bool EndsWith(const std::string& s, std::string_view tail) {
-    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// Every regular file below `root`, relative to it, in sorted order.
-std::vector<fs::path> SortedFiles(const fs::path& root) {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(root)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
+const fs::path kHotSourceFolder = "HotUpdate";
 
 // Writes only when the bytes differ, so an unchanged output keeps its file untouched.
 bool CopyBytes(const fs::path& from, const fs::path& to) {
-    std::string bytes, existing;
-    if (!ReadText(from, bytes)) return false;
-    if (ReadText(to, existing) && existing == bytes) return true;
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    auto bytes = ReadBytes(from);
+    return bytes && WriteIfChanged(to, *bytes);
+}
+
+bool ReadText(const fs::path& file, std::string& text) {
+    auto bytes = ReadBytes(file);
+    if (!bytes) return false;
+    text.assign(bytes->begin(), bytes->end());
+    return true;
 }
 
 bool RasteriseSvg(const fs::path& from, const fs::path& to, std::string& error) {
@@ -75,6 +51,8 @@ bool RasteriseSvg(const fs::path& from, const fs::path& to, std::string& error) 
 
 void WriteFiles(PackJob& job) {
     for (const fs::path& relative : SortedFiles(job.source)) {
+        // The hot sources become the hot folder, not shipped files of their own.
+        if (*relative.begin() == kHotSourceFolder) continue;
         fs::path from = job.source / relative;
         fs::path to = job.out / relative;
         std::error_code ec;
@@ -134,6 +112,7 @@ int Pack(PackJob& job) {
     CheckTemplates(job);
     CheckScenes(job);
     World::Get().Reset();
+    if (job.contentErrors.empty()) WriteHotFolder(job);
     for (const std::string& e : job.ioErrors)
         std::cerr << "garrison-tool pack: " << e << "\n";
     for (const std::string& e : job.contentErrors)

@@ -5,11 +5,12 @@
 //     SOURCE/Resources/**/NAME.template.json  checked, copied
 //     SOURCE/Resources/**/NAME.svg            rasterised to NAME.png
 //     SOURCE/**/anything else                 copied as it is
+//     SOURCE/HotUpdate/**                     the hot folder's sources (see hot_folder.h), not copied
 //
 // Files are visited in sorted order and nothing depends on the time, so packing unchanged sources again gives
 // the same bytes. Scenes and templates are loaded through the engine's reflection, with the shipped folder as
 // the content root, and every unknown component, field, value or reference is reported with its file and key.
-// Each output is one function, so later outputs (bundles, the hot folder) are added beside them.
+// Each output is one function; the hot folder and the resource server's folder are written last.
 
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@ namespace garrison::tool {
 struct PackJob {
     std::filesystem::path source;
     std::filesystem::path out;
+    std::filesystem::path server;           // the resource server's folder; empty: not written
     std::vector<std::string> contentErrors; // bad content: the packer refuses it
     std::vector<std::string> ioErrors;      // files that could not be read or written
 };
