@@ -49,7 +49,8 @@ void DragHelper::OnEndDrag(PointerEventData&) {
     if (std::fabs(d) < moveMinDis) {
         Log::Error("小于最小拖动距离，返回");
     } else {
-        if (endDragAction) endDragAction(d > 0);
+        // Through a copy: the action may replace itself.
+        if (std::function<void(bool)> report = endDragAction) report(d > 0);
         SetNextOrPreEffect(d < 0, false);
     }
     SpringBack();
@@ -73,6 +74,9 @@ GARRISON_REFLECT(DragHelper) {
     r.Field("endDragAction", &DragHelper::endDragAction);
     r.Field("moveMinDis", &DragHelper::moveMinDis);
     r.Method("SetNextOrPreEffect", &DragHelper::SetNextOrPreEffect);
+    r.Method("OnBeginDrag", &DragHelper::OnBeginDrag);
+    r.Method("OnEndDrag", &DragHelper::OnEndDrag);
+    r.Method("OnDrag", &DragHelper::OnDrag);
 }
 
 } // namespace garrison

@@ -1,11 +1,25 @@
 #include "common/ui/effect_club.h"
 
+#include "common/ui/primary_pointer.h"
+
 #include "engine/log.h"
-#include "engine/platform/input.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
 
 namespace garrison {
+
+namespace {
+
+// Runs a copy of `callback`, which may replace or clear itself while it runs.
+void Call(const std::function<void()>& callback) {
+    if (std::function<void()> copy = callback) copy();
+}
+
+void Show(const Handle<SceneObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+} // namespace
 
 // ---- ClubAnimation
 
@@ -25,23 +39,15 @@ void ClubAnimation::PlayAnimation(bool isForward) {
 
 void ClubAnimation::OnForwardComplete() {
     Log::Info("正向播放完成");
-    if (onForwardComplete) onForwardComplete();
+    Call(onForwardComplete);
 }
 
 void ClubAnimation::OnBackComplete() {
     Log::Info("反向播放完成");
-    if (onBackComplete) onBackComplete();
+    Call(onBackComplete);
 }
 
 // ---- ClubEffect
-
-namespace {
-
-void Show(const Handle<SceneObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
-} // namespace
 
 void ClubEffect::Start() {
     Show(PsA, false);
@@ -63,27 +69,13 @@ void ClubEffect::Restore() {
     raised_ = false;
 }
 
-namespace {
-
-// The primary button or a touch is down in this frame (a touch that ended in it no longer is).
-bool PointerHeld() {
-    if (Input::GetMouseButton(0)) return true;
-    for (int i = 0; i < Input::touchCount(); ++i) {
-        TouchPhase phase = Input::GetTouch(i).phase;
-        if (phase != TouchPhase::Ended && phase != TouchPhase::Canceled) return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void ClubEffect::Update() {
     if (OnUpdate) {
         Handle<ClubEffect> self(this);
-        OnUpdate();
+        Call(OnUpdate);
         if (!self) return;
     }
-    if (PointerHeld()) {
+    if (ReadPrimaryPointer().held) {
         SetScale(targetSpeed);
         delayTime *= 0.5f;
     }

@@ -23,6 +23,8 @@ GARRISON_REFLECT(CurveKey) {
 }
 
 GARRISON_REFLECT(AnimationCurve) {
+    r.Constructor<>();
+    r.Constructor<std::vector<CurveKey>>();
     r.Field("keys", &AnimationCurve::keys);
     r.Method("Evaluate", &AnimationCurve::Evaluate);
 }

@@ -1,7 +1,8 @@
 #include "common/ui/effect_touch.h"
 
+#include "common/ui/primary_pointer.h"
+
 #include "engine/log.h"
-#include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
@@ -9,27 +10,6 @@
 #include "engine/transform.h"
 
 namespace garrison {
-
-namespace {
-
-bool PressedNow() {
-    if (Input::GetMouseButtonDown(0)) return true;
-    return Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began;
-}
-
-bool ReleasedNow() {
-    if (Input::GetMouseButtonUp(0)) return true;
-    if (Input::touchCount() == 0) return false;
-    TouchPhase phase = Input::GetTouch(0).phase;
-    return phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
-}
-
-Vector2 Pointer() {
-    Vector3 p = Input::mousePosition();
-    return {p.x, p.y};
-}
-
-} // namespace
 
 void TouchEffect::Awake() {
     int height = Screen::height() > 0 ? Screen::height() : 1;
@@ -42,10 +22,11 @@ void TouchEffect::Awake() {
 }
 
 void TouchEffect::FixedUpdate() {
-    if (PressedNow()) {
-        downPos = Pointer();
+    PrimaryPointer pointer = ReadPrimaryPointer();
+    if (pointer.pressed) {
+        downPos = pointer.position;
         timer = Time::realtimeSinceStartup();
-    } else if (ReleasedNow()) {
+    } else if (pointer.released) {
         bool quick = Time::realtimeSinceStartup() - timer <= 0.5;
         if (quick && math::Distance(downPos, upPos) <= static_cast<float>(validScope)) {
             float width = static_cast<float>(Screen::width() > 0 ? Screen::width() : 1);
@@ -56,7 +37,7 @@ void TouchEffect::FixedUpdate() {
             if (particel) particel->Play();
         }
     }
-    upPos = Pointer();
+    upPos = pointer.position;
 }
 
 GARRISON_REFLECT(TouchEffect) {

@@ -13,7 +13,8 @@ bool EnergySpriteBtnListen::ReceiveMessage(std::string_view method, const Value&
 }
 
 void EnergySpriteBtnListen::OnClick() {
-    if (onClickAction) onClickAction(sceneObjectHandle());
+    // Through a copy: the action may replace itself.
+    if (std::function<void(Handle<SceneObject>)> action = onClickAction) action(sceneObjectHandle());
 }
 
 GARRISON_REFLECT(EnergySpriteBtnListen) {

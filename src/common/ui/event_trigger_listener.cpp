@@ -6,6 +6,29 @@
 
 namespace garrison {
 
+namespace {
+
+// An owned copy of the event data, of its most derived kind.
+std::shared_ptr<BaseEventData> CopyOf(BaseEventData& data) {
+    if (auto* pointer = dynamic_cast<PointerEventData*>(&data)) return std::make_shared<PointerEventData>(*pointer);
+    if (auto* axis = dynamic_cast<AxisEventData*>(&data)) return std::make_shared<AxisEventData>(*axis);
+    return std::make_shared<BaseEventData>(data);
+}
+
+std::shared_ptr<AxisEventData> CopyOf(AxisEventData& data) {
+    return std::make_shared<AxisEventData>(data);
+}
+
+} // namespace
+
+template <class Action, class D>
+void EventTriggerListener::CallWithData(Action action, D& data) const {
+    if (!action) return;
+    auto copy = CopyOf(data);
+    action(sceneObjectHandle(), copy);
+    if (copy->used) data.Use();
+}
+
 Handle<EventTriggerListener> EventTriggerListener::Get(Handle<SceneObject> go) {
     if (!go) {
         Log::Error("GameObject is null");
@@ -74,23 +97,32 @@ void EventTriggerListener::OnSelect(BaseEventData& data) {
 }
 void EventTriggerListener::OnDeselect(BaseEventData& data) {
     EventTrigger::OnDeselect(data);
-    if (m_OnDeselect) m_OnDeselect(sceneObjectHandle(), Lend(data));
+    CallWithData(m_OnDeselect, data);
 }
 void EventTriggerListener::OnMove(AxisEventData& data) {
     EventTrigger::OnMove(data);
-    if (m_OnMove) m_OnMove(sceneObjectHandle(), Lend(data));
+    CallWithData(m_OnMove, data);
 }
 void EventTriggerListener::OnSubmit(BaseEventData& data) {
     EventTrigger::OnSubmit(data);
 }
 void EventTriggerListener::OnCancel(BaseEventData& data) {
     EventTrigger::OnCancel(data);
-    if (m_OnCancel) m_OnCancel(sceneObjectHandle(), Lend(data));
+    CallWithData(m_OnCancel, data);
 }
 
 GARRISON_REFLECT(EventTriggerListener) {
     r.Base<EventTrigger>();
     r.Static("Get", &EventTriggerListener::Get);
+    // The event trigger declares the pointer handlers; these are the rest.
+    r.Method("OnInitializePotentialDrag", &EventTriggerListener::OnInitializePotentialDrag);
+    r.Method("OnScroll", &EventTriggerListener::OnScroll);
+    r.Method("OnUpdateSelected", &EventTriggerListener::OnUpdateSelected);
+    r.Method("OnSelect", &EventTriggerListener::OnSelect);
+    r.Method("OnDeselect", &EventTriggerListener::OnDeselect);
+    r.Method("OnMove", &EventTriggerListener::OnMove);
+    r.Method("OnSubmit", &EventTriggerListener::OnSubmit);
+    r.Method("OnCancel", &EventTriggerListener::OnCancel);
     r.Field("m_OnClick", &EventTriggerListener::m_OnClick);
     r.Field("m_OnBeginDrag", &EventTriggerListener::m_OnBeginDrag);
     r.Field("m_OnDrag", &EventTriggerListener::m_OnDrag);

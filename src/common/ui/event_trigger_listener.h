@@ -13,7 +13,8 @@ namespace garrison {
 class EventTriggerListener : public EventTrigger {
 public:
     using ObjectAction = std::function<void(Handle<SceneObject>)>;
-    // The event data is lent for the call: the pointer does not own it.
+    // The event system's data lives only for its dispatch, so these receive a copy they may keep; a `Use()` on
+    // it is carried back to the event.
     using DataAction = std::function<void(Handle<SceneObject>, std::shared_ptr<BaseEventData>)>;
     using AxisAction = std::function<void(Handle<SceneObject>, std::shared_ptr<AxisEventData>)>;
 
@@ -45,13 +46,12 @@ public:
     void OnCancel(BaseEventData& data) override;
 
 private:
-    void Call(const ObjectAction& action) const {
+    // Each delegate is called through a copy, so that one which replaces itself keeps its captures to the end.
+    void Call(ObjectAction action) const {
         if (action) action(sceneObjectHandle());
     }
-    template <class D>
-    static std::shared_ptr<D> Lend(D& data) {
-        return std::shared_ptr<D>(std::shared_ptr<D>(), &data);
-    }
+    template <class Action, class D>
+    void CallWithData(Action action, D& data) const;
 };
 
 } // namespace garrison

@@ -1,17 +1,22 @@
 #include "common/ui/panorama_attribute.h"
 
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/reflect.h"
 #include "engine/render/texture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace garrison {
 
 namespace {
 
 constexpr Color kTransparent{0, 0, 0, 0};
+// A 1024 x 1024 texture, taller than the whole 720-pixel-high interface. Filling a full chart of that size takes
+// 0.1 to 0.2 s on a desktop, and every doubling of the radius quadruples that.
+constexpr int kMaxRadius = 512;
 
 // Unsigned angle between two vectors in degrees, 0 when either is (nearly) zero.
 float AngleBetween(Vector2 a, Vector2 b) {
@@ -19,6 +24,26 @@ float AngleBetween(Vector2 a, Vector2 b) {
     if (denominator < 1e-15f) return 0;
     float c = std::clamp(glm::dot(a, b) / denominator, -1.0f, 1.0f);
     return glm::degrees(std::acos(c));
+}
+
+bool ValidHalfSide(int half, const char* what) {
+    if (half > 0 && half <= kMaxRadius) return true;
+    Log::Error("PanoramaAttribute: {} {} is outside 1 .. {}", what, half, kMaxRadius);
+    return false;
+}
+
+// The pixels [first, last] of one axis that the polygon can cover; no pixel outside its bounding box is inside.
+struct PixelSpan {
+    int first, last;
+};
+PixelSpan Covered(const std::vector<Vector2>& points, float Vector2::*axis, int side) {
+    float low = std::numeric_limits<float>::infinity(), high = -low;
+    for (const Vector2& p : points) {
+        low = std::min(low, p.*axis);
+        high = std::max(high, p.*axis);
+    }
+    if (!(low <= high)) return {0, -1};
+    return {std::max(0, FloorToInt(low)), std::min(side - 1, CeilToInt(high))};
 }
 
 } // namespace
@@ -53,13 +78,23 @@ void PanoramaAttribute::Reflesh(const Values& curAttributeValues) {
         Log::Error("PanoramaAttribute: no raw image to show the chart");
         return;
     }
+    int radius = ChartRadius();
+    std::vector<Vector2> points = ComputeAttributePoints(curAttributeValues, radius);
+    std::shared_ptr<Texture2D> texture = CreateMemoryTex(points, radius, color);
+    if (texture) targetUI->texture = std::move(texture);
+}
+
+// `Radius`, derived from the raw image when not positive (and kept), and bounded.
+int PanoramaAttribute::ChartRadius() {
     if (Radius <= 0) {
         Rect rect = targetUI->rectTransform().rect();
-        Radius = static_cast<int>(std::max(rect.width, rect.height) * 0.5f);
+        Radius = SaturatingCast<int>(std::max(rect.width, rect.height) * 0.5f);
     }
-    std::vector<Vector2> points = ComputeAttributePoints(curAttributeValues, Radius);
-    std::shared_ptr<Texture2D> texture = CreateMemoryTex(points, Radius, color);
-    if (texture) targetUI->texture = std::move(texture);
+    if (Radius > kMaxRadius) {
+        Log::Warning("PanoramaAttribute: chart radius {} is drawn at {}", Radius, kMaxRadius);
+        Radius = kMaxRadius;
+    }
+    return Radius;
 }
 
 std::vector<Vector2> PanoramaAttribute::ComputeAttributePoints(const Values& attributeValues, int radius) {
@@ -87,41 +122,37 @@ std::vector<Vector2> PanoramaAttribute::ComputeAttributePoints(const Values& att
 }
 
 std::shared_ptr<Texture2D> PanoramaAttribute::CreateMemoryTex(std::vector<Vector2>& VexPosArr, int radius, Color fill) {
-    if (radius <= 0) {
-        Log::Error("PanoramaAttribute: chart radius {} is not positive", radius);
-        return nullptr;
-    }
-    centrePoint = Vector2(static_cast<float>(radius));
-    for (Vector2& point : VexPosArr)
-        point += centrePoint;
-    _VexPosArr = VexPosArr;
-    auto texture = std::make_shared<Texture2D>(2 * radius, 2 * radius);
-    for (int y = 0; y < 2 * radius; ++y)
-        for (int x = 0; x < 2 * radius; ++x)
-            texture->SetPixel(x, y, AreaJudge(x, y) ? fill : kTransparent);
-    texture->Apply();
-    return texture;
+    if (!ValidHalfSide(radius, "chart radius")) return nullptr;
+    return FillPolygon(VexPosArr, radius, [fill](int, int) { return fill; });
 }
 
 std::shared_ptr<Texture2D> PanoramaAttribute::CreateMemoryTex(std::vector<Vector2>& VexPosArr,
                                                               const Texture2D* templateTex) {
-    if (!templateTex || templateTex->width() <= 0 || templateTex->height() <= 0) {
+    if (!templateTex) {
         Log::Error("PanoramaAttribute: no template texture");
         return nullptr;
     }
     int a = std::min(templateTex->width(), templateTex->height());
-    centrePoint = Vector2(static_cast<float>(a));
-    for (Vector2& point : VexPosArr)
+    if (!ValidHalfSide(a, "template side")) return nullptr;
+    // The texture is twice the template's smaller side: pixels beyond the template stay transparent.
+    return FillPolygon(VexPosArr, a, [templateTex](int x, int y) {
+        bool inTemplate = x < templateTex->width() && y < templateTex->height();
+        return inTemplate ? templateTex->GetPixel(x, y) : kTransparent;
+    });
+}
+
+std::shared_ptr<Texture2D> PanoramaAttribute::FillPolygon(std::vector<Vector2>& points, int half,
+                                                          const std::function<Color(int, int)>& inside) {
+    centrePoint = Vector2(static_cast<float>(half));
+    for (Vector2& point : points)
         point += centrePoint;
-    _VexPosArr = VexPosArr;
-    auto texture = std::make_shared<Texture2D>(2 * a, 2 * a);
-    for (int y = 0; y < 2 * a; ++y) {
-        for (int x = 0; x < 2 * a; ++x) {
-            // The texture is twice the template's smaller side: pixels beyond the template stay transparent.
-            bool inTemplate = x < templateTex->width() && y < templateTex->height();
-            texture->SetPixel(x, y, inTemplate && AreaJudge(x, y) ? templateTex->GetPixel(x, y) : kTransparent);
-        }
-    }
+    _VexPosArr = points;
+    int side = 2 * half;
+    auto texture = std::make_shared<Texture2D>(side, side); // transparent throughout
+    PixelSpan columns = Covered(_VexPosArr, &Vector2::x, side), rows = Covered(_VexPosArr, &Vector2::y, side);
+    for (int y = rows.first; y <= rows.last; ++y)
+        for (int x = columns.first; x <= columns.last; ++x)
+            if (AreaJudge(x, y)) texture->SetPixel(x, y, inside(x, y));
     texture->Apply();
     return texture;
 }
@@ -158,11 +189,12 @@ GARRISON_REFLECT(PanoramaAttribute) {
     r.Field("Radius", &PanoramaAttribute::Radius);
     r.Method("Reflesh", &PanoramaAttribute::Reflesh);
     r.Method("ComputeAttributePoints", &PanoramaAttribute::ComputeAttributePoints);
-    r.Method("CreateMemoryTex", [](PanoramaAttribute& self, std::vector<Vector2> points, int radius, Color c) {
-        return self.CreateMemoryTex(points, radius, c);
-    });
+    // The points are moved in the caller's array: reached by name, it is written back.
     r.Method("CreateMemoryTex",
-             [](PanoramaAttribute& self, std::vector<Vector2> points, std::shared_ptr<Texture2D> templateTex) {
+             static_cast<std::shared_ptr<Texture2D> (PanoramaAttribute::*)(std::vector<Vector2>&, int, Color)>(
+                 &PanoramaAttribute::CreateMemoryTex));
+    r.Method("CreateMemoryTex",
+             [](PanoramaAttribute& self, std::vector<Vector2>& points, std::shared_ptr<Texture2D> templateTex) {
                  return self.CreateMemoryTex(points, templateTex.get());
              });
 }

@@ -1,9 +1,10 @@
 #include "common/ui/smooth_suction.h"
 
+#include "common/ui/primary_pointer.h"
+
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
@@ -26,25 +27,9 @@ bool SameVector(Vector3 a, Vector3 b) {
     return glm::length(a - b) < 1e-5f;
 }
 
-// The primary pointer: the first touch when there is one, else the mouse.
-struct Pointer {
-    bool pressed = false, released = false;
-    Vector3 position{0};
-};
-
-Pointer ReadPointer() {
-    Pointer p;
-    if (Input::touchCount() > 0) {
-        Touch touch = Input::GetTouch(0);
-        p.position = Vector3(touch.position, 0);
-        p.pressed = touch.phase == TouchPhase::Began;
-        p.released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
-    } else {
-        p.position = Input::mousePosition();
-        p.pressed = Input::GetMouseButtonDown(0);
-        p.released = Input::GetMouseButtonUp(0);
-    }
-    return p;
+// The pointer in screen pixels, as a point of the row's 3D space (z = 0).
+Vector3 ScreenPoint(const PrimaryPointer& pointer) {
+    return Vector3(pointer.position, 0);
 }
 
 } // namespace
@@ -86,7 +71,8 @@ void SmoothSuction::ChangeIndex(int step) {
     curIndex += step;
     curSuctionPos = step > 0 ? frontSuctionPos : behindSuctionPos;
     ComputeSuctionPos();
-    if (changeIndexCallback) changeIndexCallback(step);
+    // A copy runs: the callback may replace or clear itself.
+    if (std::function<void(int)> callback = changeIndexCallback) callback(step);
 }
 
 bool SmoothSuction::Next() {
@@ -142,16 +128,16 @@ void SmoothSuction::TrackIndex() {
 }
 
 void SmoothSuction::HandlePointer() {
-    Pointer pointer = ReadPointer();
+    PrimaryPointer pointer = ReadPrimaryPointer();
     if (pointer.pressed) {
         mouseDownSuction = curSuctionPos;
         if (!applyCamera) return;
         RaycastHit hit;
-        if (Physics::Raycast(applyCamera->ScreenPointToRay(pointer.position), hit) && hit.collider) {
+        if (Physics::Raycast(applyCamera->ScreenPointToRay(ScreenPoint(pointer)), hit) && hit.collider) {
             if (hit.collider->GetComponent<SmoothSuction>().Raw() == this) {
                 suction = false;
                 isRayHit = true;
-                mouseUpDragPos = pointer.position * ratio;
+                mouseUpDragPos = ScreenPoint(pointer) * ratio;
             }
         }
     }
@@ -163,7 +149,7 @@ void SmoothSuction::HandlePointer() {
 }
 
 void SmoothSuction::DragStep() {
-    Vector3 p = ReadPointer().position * ratio;
+    Vector3 p = ScreenPoint(ReadPrimaryPointer()) * ratio;
     Vector3 d = p - mouseUpDragPos;
     Vector3 unit = Normalised(direction);
     // |d| cos(angle between d and direction): the drag projected on the row's line.

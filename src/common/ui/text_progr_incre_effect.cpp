@@ -1,6 +1,6 @@
 #include "common/ui/text_progr_incre_effect.h"
 
-#include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
 #include "engine/ui/text.h"
@@ -14,7 +14,7 @@ namespace garrison {
 namespace {
 
 std::string DefaultText(double value) {
-    return fmt::format("{}", value);
+    return FormatNumber(value);
 }
 
 // Inserts ',' between groups of three digits before the decimal point (or the end).
@@ -45,8 +45,14 @@ std::string FormatSpecifier(double value, std::string_view spec) {
         return fmt::format("{:.{}f}", value, digits);
     case 'N':
         return GroupThousands(fmt::format("{:.{}f}", value, digits));
-    case 'D':
-        return fmt::format("{:0{}d}", static_cast<long long>(value), spec.size() > 1 ? digits : 1);
+    case 'D': {
+        // The digit count pads the magnitude; the sign goes in front of the padding.
+        long long whole = SaturatingCast<long long>(value);
+        auto magnitude = static_cast<unsigned long long>(whole);
+        if (whole < 0) magnitude = 0 - magnitude;
+        std::string digitsText = fmt::format("{:0{}d}", magnitude, spec.size() > 1 ? digits : 1);
+        return whole < 0 ? "-" + digitsText : digitsText;
+    }
     default:
         return DefaultText(value);
     }
@@ -113,11 +119,14 @@ void TextProgrIncreEffect::SetValueScope(double cur, double total, const std::st
     }
 }
 
+bool TextProgrIncreEffect::IsCountingFrame() const {
+    // A frame number is a multiple of -n exactly when it is one of n; an interval of 0 would divide by zero
+    // and never count, so it counts every frame.
+    return frameInterval == 0 || Time::frameCount() % frameInterval == 0;
+}
+
 void TextProgrIncreEffect::Update() {
-    if (m_CurValue == m_TotalScore) return;
-    // An interval of 0 or less would never step (or divide by zero): it steps every frame.
-    int interval = frameInterval > 0 ? frameInterval : 1;
-    if (Time::frameCount() % interval != 0) return;
+    if (m_CurValue == m_TotalScore || !IsCountingFrame()) return;
     m_CurValue += m_AddValue;
     bool reached = m_ControlDire > 0 ? m_CurValue >= m_TotalScore : m_CurValue <= m_TotalScore;
     if (reached) {
@@ -129,7 +138,8 @@ void TextProgrIncreEffect::Update() {
 
 void TextProgrIncreEffect::UpdateText() {
     if (Handle<Text> text = GetComponent<Text>()) text->text = FormatValue(m_Format, m_CurValue);
-    if (SetValueAction) SetValueAction();
+    // Through a copy: the action may replace itself.
+    if (std::function<void()> action = SetValueAction) action();
 }
 
 void TextProgrIncreEffect::Finish() {
@@ -151,6 +161,9 @@ GARRISON_REFLECT(TextProgrIncreEffect) {
     r.Method("FixValue", &TextProgrIncreEffect::FixValue);
     r.Method("SetTotalValue", &TextProgrIncreEffect::SetTotalValue);
     r.Static("GetDhFormat", &TextProgrIncreEffect::GetDhFormat);
+    r.Static("FormatValue", &TextProgrIncreEffect::FormatValue);
+    r.Property("shownValue", &TextProgrIncreEffect::shownValue);
+    r.Property("stepValue", &TextProgrIncreEffect::stepValue);
 }
 
 } // namespace garrison

@@ -26,7 +26,6 @@ public:
     static std::string FormatValue(const std::string& format, double value);
 
     double shownValue() const { return m_CurValue; }
-    double targetValue() const { return m_TotalScore; }
     double stepValue() const { return m_AddValue; }
 
     void Update() override;
@@ -34,6 +33,7 @@ public:
 
 private:
     void SetValueScope(double cur, double total, const std::string& format);
+    bool IsCountingFrame() const;
     void UpdateText();
     void Finish();
 

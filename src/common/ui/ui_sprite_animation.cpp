@@ -35,21 +35,15 @@ void SpriteSequence::Update() {
     if (FPS <= 0 || mDelta <= 1 / FPS) return;
     mDelta = 0;
     mCurFrame += Foward ? 1 : -1;
-    if (mCurFrame >= FrameCount()) {
-        if (!Loop) {
-            mCurFrame = FrameCount() - 1;
-            IsPlaying = false;
-            return;
-        }
-        mCurFrame = 0;
-    } else if (mCurFrame < 0) {
-        if (!Loop) {
-            mCurFrame = 0;
-            IsPlaying = false;
-            return;
-        }
-        mCurFrame = FrameCount() - 1;
+    // Past either end a sequence that does not loop stops with its index there, so that turning round
+    // shows the end frame again.
+    bool pastEnd = mCurFrame >= FrameCount(), pastStart = mCurFrame < 0;
+    if ((pastEnd || pastStart) && !Loop) {
+        IsPlaying = false;
+        return;
     }
+    if (pastEnd) mCurFrame = 0;
+    if (pastStart) mCurFrame = FrameCount() - 1;
     ShowFrame(mCurFrame);
 }
 
@@ -79,14 +73,13 @@ void UiSpriteAnimation::ChangeSpriteAnimation(const std::string& newSpriteName) 
     AutoCompleSpriteFrames(newSpriteName);
 }
 
+// Enabling and disabling only rewind the index: the frame shown stays until the next step.
 void UiSpriteAnimation::OnEnable() {
     mCurFrame = 0;
-    ShowFirst();
 }
 
 void UiSpriteAnimation::OnDisable() {
     mCurFrame = 0;
-    ShowFirst();
     IsPlaying = true;
 }
 
@@ -141,6 +134,8 @@ GARRISON_REFLECT(SpriteSequence) {
     r.Field("Count", &SpriteSequence::Count);
     r.Field("isFromZero", &SpriteSequence::isFromZero);
     r.Property("FrameCount", &SpriteSequence::FrameCount);
+    r.Property("isPlaying", &SpriteSequence::isPlaying);
+    r.Property("currentFrame", &SpriteSequence::currentFrame);
     r.Method("PlayReverse", &SpriteSequence::PlayReverse);
     r.Method("Pause", &SpriteSequence::Pause);
     r.Method("Resume", &SpriteSequence::Resume);

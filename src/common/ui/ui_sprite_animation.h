@@ -35,6 +35,8 @@ public:
     void Update() override;
 
 protected:
+    SpriteSequence() = default;
+
     void ShowFrame(int index);
     void ShowFirst() { ShowFrame(0); }
 

@@ -22,7 +22,12 @@ std::string UiTextSizeFitter::Text() const {
 
 void UiTextSizeFitter::SetText(const std::string& value) {
     if (!contentText || !sizeFitter) {
-        Log::Error("UiTextSizeFitter on {} needs a text and a content size fitter", sceneObject().name);
+        Log::Error("UiTextSizeFitter on {} needs a text and a content size fitter", Path());
+        return;
+    }
+    // The fitting is a routine, and an inactive object runs none (starting one would throw).
+    if (!sceneObject().activeInHierarchy()) {
+        Log::Error("UiTextSizeFitter on {} cannot fit while its object is inactive", Path());
         return;
     }
     StartRoutine(Fit(value));

@@ -23,7 +23,8 @@ public:
     bool change = false;
 
     std::string Text() const;
-    // Sets the string and starts a fitting; the size is known after this frame's layout.
+    // Sets the string and starts a fitting; the size is known after this frame's layout. On an inactive object,
+    // which gets no layout, it logs an error and changes nothing.
     void SetText(const std::string& value);
     Vector2 SizeData() const { return m_SizeData; }
 

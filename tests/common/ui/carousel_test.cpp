@@ -7,10 +7,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
+#include <string>
 #include <vector>
 
 namespace garrison::testing {
@@ -29,9 +31,6 @@ protected:
         camera = cameraObject->AddComponent<Camera>();
         camera->orthographic = true;
         camera->orthographicSize = 360;
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
     }
 
     // Five items 200 apart along +x; the row's collider covers the screen.
@@ -163,8 +162,7 @@ TEST_F(Carousel, PressWithoutCameraOrOnAnotherObjectStartsNoDrag) {
     EXPECT_FLOAT_EQ(X(), 0);
     Release();
 
-    Handle<SmoothSuction> other = Row(5, 1);
-    other->applyCamera = camera;
+    Row(5, 1);
     row->GetComponent<BoxCollider>()->SetCenter({0, 5000, 0}); // the ray now misses this row
     Press(0);
     MoveTo(-150);
@@ -187,6 +185,20 @@ TEST_F(Carousel, NextAndPreviousGlideAndRefuseAtTheEnds) {
     Frames(90);
     EXPECT_FLOAT_EQ(X(), -200);
     EXPECT_EQ(steps, (std::vector<int>{+1, +1, -1}));
+}
+
+TEST_F(Carousel, TheIndexCallbackMayReplaceItselfWhileItRuns) {
+    Handle<SmoothSuction> s = Row(3, 0);
+    // It replaces itself and then uses what it captured, which must still be alive.
+    std::string first = "the first index change, told by a callback that replaces itself";
+    std::vector<std::string> heard;
+    s->changeIndexCallback = [s, first, &heard](int) {
+        s->changeIndexCallback = [&heard](int) { heard.push_back("the second"); };
+        heard.push_back(first);
+    };
+    EXPECT_TRUE(s->Next());
+    EXPECT_TRUE(s->Next());
+    EXPECT_EQ(heard, (std::vector<std::string>{first, "the second"}));
 }
 
 TEST_F(Carousel, MissingChildrenUseTheTemplateDirectionAndNeverStepAlone) {
@@ -222,6 +234,30 @@ TEST_F(Carousel, OffseUnitPosShiftsTheRestPositionAndKeepsTheIndex) {
     EXPECT_TRUE(s->Next());
     Frames(60);
     EXPECT_FLOAT_EQ(X(), -600);
+}
+
+TEST_F(Carousel, TheGameCodeDrivesItByName) {
+    const TypeInfo& type = *TypeInfo::Find("SmoothSuction");
+    for (const char* field :
+         {"applyCamera", "realScreenHeight", "curIndex", "sumCount", "itemSize", "deviationScoreScope", "suctionForce",
+          "limitDrag", "offse", "changeIndexCallback", "direction"}) {
+        const FieldInfo* f = type.FindField(field);
+        ASSERT_NE(f, nullptr) << field;
+        EXPECT_FALSE(f->isProperty) << field;
+    }
+    Handle<SmoothSuction> s = Row(3, 0);
+    Value self = ToValue(s);
+    auto call = [&](const char* method) { return type.FindMethod(method, 0)->Invoke(self, {}).AsBool(); };
+    auto index = [&] { return type.FindField("curIndex")->Get(self).AsInt(); };
+    EXPECT_TRUE(call("Next"));
+    EXPECT_EQ(index(), 1);
+    EXPECT_TRUE(call("Previous"));
+    EXPECT_FALSE(call("Previous"));
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(steps, (std::vector<int>{+1, -1}));
+    Value shift[] = {Value(1)};
+    type.FindMethod("OffseUnitPos", 1)->Invoke(self, shift);
+    EXPECT_FLOAT_EQ(X(), 200);
 }
 
 } // namespace

@@ -121,7 +121,6 @@ TEST_F(EffectLayout, ParticleSystemScaleAndSortWidensForTheAspectRatio) {
         EXPECT_EQ(Order(left), 0);
         DestroyImmediate(root.Raw());
     }
-    EXPECT_NEAR(2340.0f / 1080.0f / (1280.0f / 720.0f), 1.21875f, 1e-4f);
 }
 
 TEST_F(EffectLayout, UIParticleScaleScalesAllAxesAndMovesForTheScreenSize) {

@@ -18,6 +18,9 @@
 #include "engine/transform.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace garrison::testing {
 namespace {
@@ -36,9 +39,6 @@ protected:
         WorldTest::SetUp();
         Input::Install();
         Screen::SetSize(1280, 720);
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
     }
 
     // A particle system that emits nothing by itself, stopped or playing.
@@ -288,6 +288,30 @@ TEST_F(EffectMotion, ClubAnimationSetsItsParametersAndReportsBothEnds) {
 
     Handle<SceneObject> bare = SceneObject::Create("Bare");
     bare->AddComponent<ClubAnimation>()->PlayAnimation(true); // no animator: logged, no crash
+}
+
+TEST_F(EffectMotion, CallbacksMayClearThemselvesWhileTheyRun) {
+    Handle<SceneObject> object = SceneObject::Create("Club");
+    object->AddComponent<Animator>();
+    Handle<ClubAnimation> club = object->AddComponent<ClubAnimation>();
+    Handle<ClubEffect> effect = object->AddComponent<ClubEffect>();
+    std::vector<std::string> heard;
+    // Each callback clears its own field and then uses what it captured, which must still be alive.
+    auto selfClearing = [&heard](std::function<void()>& field, std::string name) {
+        field = [&field, &heard, name] {
+            field = nullptr;
+            heard.push_back(name);
+        };
+    };
+    selfClearing(club->onForwardComplete, "the forward end of the animation");
+    selfClearing(club->onBackComplete, "the back end of the animation");
+    selfClearing(effect->OnUpdate, "a frame of the speed-up effect");
+    club->OnForwardComplete();
+    club->OnBackComplete();
+    Frames(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"the forward end of the animation", "the back end of the animation",
+                                               "a frame of the speed-up effect"}));
+    EXPECT_FALSE(club->onForwardComplete || club->onBackComplete || effect->OnUpdate);
 }
 
 // ---- ClubEffect

@@ -110,6 +110,24 @@ TEST_F(SpriteFrames, ForwardPlaybackStepsStrictlyAfterTheIntervalAndStopsAtTheEn
     EXPECT_EQ(image->sprite->name, "a2");
 }
 
+TEST_F(SpriteFrames, TurningRoundAfterTheEndShowsTheEndFrameAgain) {
+    known = {"e0", "e1", "e2"};
+    Handle<Image> image = ImageShowing("e0");
+    Handle<UiSpriteAnimation> anim = image->sceneObject().AddComponent<UiSpriteAnimation>();
+    anim->FPS = 45;
+    Frames(20); // auto-played forward to its end
+    ASSERT_FALSE(anim->isPlaying());
+    EXPECT_EQ(anim->currentFrame(), 3); // the index stays past the end
+    anim->PlayReverse();
+    std::vector<std::string> shown;
+    for (int step = 0; step < 4; ++step) {
+        Frames(2); // a step needs more than one fast-mode frame time at 45 FPS
+        shown.push_back(image->sprite->name);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"e2", "e1", "e0", "e0"}));
+    EXPECT_FALSE(anim->isPlaying());
+}
+
 TEST_F(SpriteFrames, LoopingBackwardWrapsToTheLastFrame) {
     known = {"b0", "b1", "b2"};
     Handle<Image> image = ImageShowing("b0");
@@ -132,16 +150,24 @@ TEST_F(SpriteFrames, LoopingBackwardWrapsToTheLastFrame) {
     EXPECT_FALSE(anim->isPlaying());
 }
 
-TEST_F(SpriteFrames, DisablingMarksPlayingAndEnablingShowsTheFirstFrame) {
-    known = {"c0", "c1"};
+TEST_F(SpriteFrames, DisablingMarksPlayingAndEnablingRewindsTheIndexOnly) {
+    known = {"c0", "c1", "c2"};
     Handle<Image> image = ImageShowing("c0");
     Handle<UiSpriteAnimation> anim = image->sceneObject().AddComponent<UiSpriteAnimation>();
     anim->AutoPlay = false;
+    anim->FPS = 45;
     Frames(1);
+    anim->Play();
+    Frames(2);
+    ASSERT_EQ(image->sprite->name, "c1");
+    anim->Pause();
     anim->SetEnabled(false);
     EXPECT_TRUE(anim->isPlaying());
     anim->SetEnabled(true);
     EXPECT_EQ(anim->currentFrame(), 0);
+    EXPECT_EQ(image->sprite->name, "c1"); // nothing shown until the next step
+    Frames(2);
+    EXPECT_EQ(image->sprite->name, "c1"); // the step from index 0
 }
 
 TEST_F(SpriteFrames, ByPathFormKeepsItsIndexAndRewinds) {

@@ -13,16 +13,22 @@
 #include "engine/log.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,49 @@ namespace garrison::testing {
 namespace {
 
 using InterfaceTest = WorldTest;
+
+TEST(InterfaceContract, EveryMemberTheGameCodeReachesByNameIsReflected) {
+    struct Member {
+        const char* type;
+        const char* name;
+        size_t methods; // overloads expected; 0 for a field or property
+    };
+    for (Member m : {Member{"UiHelper", "RegisterFun_Click", 3},
+                     {"UiHelper", "SetUISprite", 1},
+                     {"UiSpriteAnimation", "ChangeSpriteAnimation", 1},
+                     {"UiSpriteAnimation", "Play", 1},
+                     {"UiSpriteAnimation", "Loop", 0},
+                     {"UiTextSizeFitter", "Text", 0},
+                     {"UiTextSizeFitter", "SizeData", 0},
+                     {"TextProgrIncreEffect", "SetTotalValue", 1},
+                     {"TextProgrIncreEffect", "FixValue", 1},
+                     {"TextProgrIncreEffect", "SetValueAction", 0},
+                     {"TextProgrIncreEffect", "finish", 0},
+                     {"DragHelper", "SetNextOrPreEffect", 1},
+                     {"DragHelper", "endDragAction", 0},
+                     {"EventTriggerListener", "Get", 1},
+                     {"EventTriggerListener", "m_OnClick", 0},
+                     {"EventTriggerListener", "m_OnPointerDown", 0},
+                     {"EventTriggerListener", "m_OnPointerUp", 0},
+                     {"EventTriggerListener", "m_OnBeginDrag", 0},
+                     {"EventTriggerListener", "m_OnDragEnd", 0},
+                     {"EventTriggerListener", "m_OnPointerEnter", 0},
+                     {"EventTriggerListener", "m_OnPointerExit", 0},
+                     {"SpeedTween", "MoveBySpeed", 1},
+                     {"RollCurve", "curve", 0}}) {
+        SCOPED_TRACE(std::string(m.type) + "." + m.name);
+        const TypeInfo* type = TypeInfo::Find(m.type);
+        ASSERT_NE(type, nullptr);
+        if (m.methods == 0)
+            EXPECT_NE(type->FindField(m.name), nullptr);
+        else
+            EXPECT_EQ(type->FindMethods(m.name).size(), m.methods);
+    }
+    const FieldInfo* text = TypeInfo::Find("UiTextSizeFitter")->FindField("Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isProperty); // a by-name step names the kind
+    EXPECT_FALSE(TypeInfo::Find("UiSpriteAnimation")->FindField("Loop")->isProperty);
+}
 
 // Two quads stacked on y (0..10 and 10..20), like two lines of glyphs, all vertices white.
 VertexHelper TwoQuads() {
@@ -143,16 +192,19 @@ TEST_F(InterfaceTest, CountingTakesWholeStepsAndClampsToTheTarget) {
 }
 
 TEST_F(InterfaceTest, CountingStepsOnlyOnFramesOfTheInterval) {
-    Counter c = MakeCounter(3);
-    std::vector<int> frames;
-    c.effect->SetValueAction = [&] { frames.push_back(Time::frameCount()); };
-    c.effect->SetTotalValue(10, "{0}");
-    Frames(40);
-    EXPECT_EQ(c.effect->shownValue(), 10);
-    EXPECT_EQ(c.text->text, "10");
-    ASSERT_EQ(frames.size(), 10u);
-    for (int f : frames)
-        EXPECT_EQ(f % 3, 0) << f;
+    for (int interval : {3, -3}) { // the multiples of -3 are those of 3
+        SCOPED_TRACE(interval);
+        Counter c = MakeCounter(interval);
+        std::vector<int> frames;
+        c.effect->SetValueAction = [&] { frames.push_back(Time::frameCount()); };
+        c.effect->SetTotalValue(10, "{0}");
+        Frames(40);
+        EXPECT_EQ(c.effect->shownValue(), 10);
+        EXPECT_EQ(c.text->text, "10");
+        ASSERT_EQ(frames.size(), 10u);
+        for (int f : frames)
+            EXPECT_EQ(f % 3, 0) << f;
+    }
 }
 
 TEST_F(InterfaceTest, EqualTargetFinishesAtOnceAndDestroyCallsPendingFinish) {
@@ -184,9 +236,12 @@ TEST_F(InterfaceTest, ThousandsSeparatorsAndFormats) {
         const char* text;
     };
     for (Case c : {Case{123456.78, "123,456.7"}, Case{1000, "1,000"}, Case{999, "999"}, Case{0.05, "0.0"},
-                   Case{123456, "123,456"}, Case{1234567, "1,234,567"}})
+                   Case{123456, "123,456"}, Case{1234567, "1,234,567"}, Case{0.00001, "0.0"}})
         EXPECT_EQ(TextProgrIncreEffect::GetDhFormat(c.value), c.text) << c.value;
     EXPECT_EQ(TextProgrIncreEffect::FormatValue("{0}", 250), "250");
+    EXPECT_EQ(TextProgrIncreEffect::FormatValue("{0}", 0.00001), "0.00001"); // no exponent for everyday values
+    EXPECT_EQ(TextProgrIncreEffect::FormatValue("{0:D5}", -12), "-00012");
+    EXPECT_EQ(TextProgrIncreEffect::FormatValue("{0:D}", 1e300), "9223372036854775807"); // saturates
     EXPECT_EQ(TextProgrIncreEffect::FormatValue("{0:N0}/{{max}}", 12345), "12,345/{max}");
     EXPECT_EQ(TextProgrIncreEffect::FormatValue("{0:F2}%", 1.5), "1.50%");
 }
@@ -239,6 +294,94 @@ TEST_F(InterfaceTest, EventTriggerListenerRunsEntriesThenDelegates) {
     EXPECT_EQ(order, (std::vector<std::string>{"entry", "click", "end drag", "move left"}));
 }
 
+TEST_F(InterfaceTest, DataDelegatesGetACopyTheyMayKeep) {
+    Handle<SceneObject> o = SceneObject::Create("skill", nullptr, true);
+    o->AddComponent<Image>();
+    Handle<EventTriggerListener> l = EventTriggerListener::Get(o);
+    std::shared_ptr<BaseEventData> cancel, deselect;
+    std::shared_ptr<AxisEventData> move;
+    l->m_OnCancel = [&](Handle<SceneObject>, std::shared_ptr<BaseEventData> d) {
+        cancel = d;
+        d->Use();
+    };
+    l->m_OnDeselect = [&](Handle<SceneObject>, std::shared_ptr<BaseEventData> d) { deselect = d; };
+    l->m_OnMove = [&](Handle<SceneObject>, std::shared_ptr<AxisEventData> d) { move = d; };
+    bool cancelUsed = false;
+    {
+        PointerEventData pointer; // the event system's data lives only for its dispatch
+        pointer.clickCount = 2;
+        AxisEventData axis;
+        axis.moveDir = MoveDirection::Up;
+        BaseEventData plain;
+        l->OnCancel(pointer);
+        l->OnDeselect(plain);
+        l->OnMove(axis);
+        cancelUsed = pointer.used;
+        EXPECT_FALSE(plain.used);
+    }
+    EXPECT_TRUE(cancelUsed); // a Use() on the copy reaches the event
+    for (const std::shared_ptr<BaseEventData>& kept : {cancel, deselect, std::shared_ptr<BaseEventData>(move)})
+        ASSERT_GT(kept.use_count(), 0); // owned, not a view of the dispatched data
+    auto pointerCopy = std::dynamic_pointer_cast<PointerEventData>(cancel);
+    ASSERT_TRUE(pointerCopy); // of the event's own kind
+    EXPECT_EQ(pointerCopy->clickCount, 2);
+    EXPECT_EQ(move->moveDir, MoveDirection::Up);
+}
+
+// A callback that clears itself while it runs and then looks at its own capture. A component that runs the
+// stored callback rather than a copy has destroyed that capture by then.
+std::weak_ptr<int> gCapture;
+bool gCaptureSurvived = false;
+
+template <class... A>
+std::function<void(A...)> SelfClearing(std::function<void()> clear) {
+    auto capture = std::make_shared<int>(0);
+    gCapture = capture;
+    gCaptureSurvived = false;
+    return [capture, clear](A...) {
+        std::function<void()> run = clear;
+        run(); // touches nothing of this closure afterwards
+        gCaptureSurvived = !gCapture.expired();
+    };
+}
+
+TEST_F(InterfaceTest, CallbacksThatReplaceThemselvesKeepTheirCapturesToTheEnd) {
+    Handle<SceneObject> o = SceneObject::Create("widget", nullptr, true);
+    o->AddComponent<Image>();
+    Handle<EventTriggerListener> listener = EventTriggerListener::Get(o);
+    Handle<EnergySpriteBtnListen> button = o->AddComponent<EnergySpriteBtnListen>();
+    Handle<TextProgrIncreEffect> counter = o->AddComponent<TextProgrIncreEffect>();
+    PointerEventData pointer;
+    struct Case {
+        const char* name;
+        std::function<void()> arm, fire;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"m_OnClick",
+              [&] { listener->m_OnClick = SelfClearing<Handle<SceneObject>>([&] { listener->m_OnClick = nullptr; }); },
+              [&] { listener->OnPointerClick(pointer); }},
+             {"m_OnCancel",
+              [&] {
+                  listener->m_OnCancel = SelfClearing<Handle<SceneObject>, std::shared_ptr<BaseEventData>>(
+                      [&] { listener->m_OnCancel = nullptr; });
+              },
+              [&] { listener->OnCancel(pointer); }},
+             {"onClickAction",
+              [&] {
+                  button->onClickAction = SelfClearing<Handle<SceneObject>>([&] { button->onClickAction = nullptr; });
+              },
+              [&] { o->SendMessage("OnClick"); }},
+             {"SetValueAction",
+              [&] { counter->SetValueAction = SelfClearing<>([&] { counter->SetValueAction = nullptr; }); },
+              [&] { counter->FixValue(5, "{0}"); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        c.arm();
+        c.fire();
+        EXPECT_TRUE(gCaptureSurvived);
+    }
+}
+
 TEST_F(InterfaceTest, SpriteButtonMessageReachesTheClickAction) {
     Handle<SceneObject> o = SceneObject::Create("energy");
     Handle<EnergySpriteBtnListen> l = o->AddComponent<EnergySpriteBtnListen>();
@@ -286,6 +429,49 @@ TEST_F(InterfaceTest, ImageAnimaKeepsItsRepeatingCallWhileEnabled) {
     EXPECT_TRUE(a->IsInvoking("PlayAnimation"));
 }
 
+// A hero skill button on a canvas that takes pointer hits, driven by the real event system.
+class SkillButton : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Screen::SetSize(800, 600);
+        Handle<SceneObject> canvasObject = SceneObject::Create("Canvas", nullptr, true);
+        canvasObject->AddComponent<Canvas>();
+        canvasObject->AddComponent<GraphicRaycaster>();
+        SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+        button = SceneObject::Create("skill", &canvasObject->transform(), true);
+        auto& rect = static_cast<RectTransform&>(button->transform());
+        rect.SetSizeDelta({100, 100}); // centred on the screen
+        image = button->AddComponent<Image>();
+    }
+    static void Mouse(Vector2 at, std::optional<bool> pressed = std::nullopt) {
+        Input::InjectMouseMove(at);
+        if (pressed) Input::InjectMouseButton(0, *pressed);
+        Frames(1);
+    }
+    Handle<SceneObject> button;
+    Handle<Image> image;
+};
+
+TEST_F(SkillButton, GetSwitchesHitsOnSoARealDragReachesTheDelegates) {
+    image->raycastTarget = false; // as a template may store it
+    Handle<EventTriggerListener> l = EventTriggerListener::Get(button);
+    ASSERT_TRUE(l);
+    std::vector<std::string> got;
+    auto note = [&](const char* what) {
+        return [&got, what, this](Handle<SceneObject> go) { got.push_back(go == button ? what : "wrong object"); };
+    };
+    l->m_OnPointerDown = note("down");
+    l->m_OnBeginDrag = note("begin drag");
+    l->m_OnDragEnd = note("end drag");
+    l->m_OnPointerUp = note("up");
+    Mouse({400, 300}, true);
+    Mouse({440, 300});
+    Mouse({480, 300});
+    Mouse({480, 300}, false);
+    EXPECT_EQ(got, (std::vector<std::string>{"down", "begin drag", "up", "end drag"}));
+}
+
 // A widget under a canvas "Canvas" whose world camera maps one screen pixel to one world unit.
 class Swipe : public WorldTest {
 protected:
@@ -307,9 +493,6 @@ protected:
         drag->maxX = 100;
         drag->moveMinDis = 50;
         drag->endDragAction = [this](bool right) { reports.push_back(right); };
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
     }
     void DragFromTo(float from, float to) {
         PointerEventData data;
@@ -347,6 +530,13 @@ TEST_F(Swipe, ShortSwipeIsRefusedButStillSpringsBack) {
     EXPECT_EQ(Log::Count(Log::Level::Error), errors + 1);
     Frames(20);
     EXPECT_NEAR(widget->transform().localPosition().x, 0, 1e-3); // back at its rest position
+}
+
+TEST_F(Swipe, EndActionThatReplacesItselfKeepsItsCaptures) {
+    drag->endDragAction = SelfClearing<bool>([this] { drag->endDragAction = nullptr; });
+    DragFromTo(0, -300);
+    EXPECT_TRUE(gCaptureSurvived);
+    EXPECT_NEAR(ended, 100, 1e-3); // the swipe still completes
 }
 
 TEST_F(Swipe, SetNextOrPreEffect) {

@@ -3,6 +3,7 @@
 #include "world_fixture.h"
 
 #include "common/ui/ui_text_size_fitter.h"
+#include "engine/log.h"
 #include "engine/platform/screen.h"
 #include "engine/render/font.h"
 #include "engine/scene_object.h"
@@ -81,6 +82,36 @@ TEST_F(TextFitter, ReachingTheMaximumWrapsAtIt) {
     }
     EXPECT_GT(fitter->SizeData().y, oneLine);
     EXPECT_EQ(text->GetComponent<ContentSizeFitter>()->horizontalFit, FitMode::Unconstrained);
+}
+
+TEST_F(TextFitter, VerticalFittingStopsGrowingAtTheMaximumHeight) {
+    const std::string s = "one\ntwo\nthree";
+    text->text = s;
+    float width = text->preferredWidth(), height = text->preferredHeight();
+    fitter->isHorizontal = false;
+    struct Case {
+        float max;
+        bool change;
+        Vector2 size;
+    };
+    for (Case c : {Case{height + 10, false, {width, height}}, Case{height, true, {width, height}},
+                   Case{height / 2, true, {width, height / 2}}}) {
+        SCOPED_TRACE(c.max);
+        fitter->maxValue = c.max;
+        fitter->SetText(s);
+        Frames(1);
+        EXPECT_EQ(fitter->change, c.change);
+        EXPECT_FLOAT_EQ(fitter->SizeData().x, c.size.x);
+        EXPECT_FLOAT_EQ(fitter->SizeData().y, c.size.y);
+    }
+    EXPECT_EQ(text->GetComponent<ContentSizeFitter>()->verticalFit, FitMode::Unconstrained);
+}
+
+TEST_F(TextFitter, FittingAnInactiveTextIsRefusedWithAnError) {
+    text->sceneObject().SetActive(false);
+    int errors = Log::Count(Log::Level::Error);
+    EXPECT_NO_THROW(fitter->SetText("hidden"));
+    EXPECT_EQ(Log::Count(Log::Level::Error), errors + 1);
 }
 
 TEST_F(TextFitter, TwoAssignmentsInOneFrameEndWithTheSecond) {

@@ -1,14 +1,19 @@
-// The attribute radar chart: polygon points, the filled texture, its size and the refusal of bad input.
+// The attribute radar chart: polygon points, the filled texture, its size, the refusal of bad input and the
+// calls by name.
 
 #include "world_fixture.h"
 
 #include "common/ui/panorama_attribute.h"
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "engine/render/texture.h"
 #include "engine/scene_object.h"
 #include "engine/ui/rect_transform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace garrison::testing {
 namespace {
@@ -35,14 +40,22 @@ protected:
     Handle<RawImage> image;
 };
 
-TEST_F(Radar, MaximaAreFilledWhenCreatedInOrder) {
+TEST_F(Radar, EachAttributeIsMeasuredAgainstItsOwnMaximum) {
     Handle<PanoramaAttribute> chart = Chart({100, 100}, 50);
-    std::vector<std::string> keys;
-    for (const auto& [k, v] : chart->maxValues())
-        keys.push_back(k);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"maxAtk", "maxDef", "maxHP", "maxAtkSpeed", "maxMoveSpeed", "maxBearload"}));
-    EXPECT_FLOAT_EQ(chart->maxValues().at("maxHP"), 53582);
+    struct Case {
+        const char* key;
+        float maximum;
+    };
+    for (Case c : {Case{"maxAtk", 5581}, Case{"maxDef", 279}, Case{"maxHP", 53582}, Case{"maxAtkSpeed", 4},
+                   Case{"maxMoveSpeed", 2}, Case{"maxBearload", 852}}) {
+        SCOPED_TRACE(c.key);
+        // Alone in the map, the value lies on the first axis whatever its key.
+        for (auto [factor, length] : {std::pair{1.0f, 100.0f}, {0.25f, 25.0f}, {7.0f, 100.0f}}) {
+            std::vector<Vector2> p = chart->ComputeAttributePoints({{c.key, c.maximum * factor}}, 100);
+            ASSERT_EQ(p.size(), 6u);
+            EXPECT_NEAR(glm::length(p[0]), length, 1e-3);
+        }
+    }
 }
 
 TEST_F(Radar, PointsRunClockwiseFromThirtyDegreesRightOfUp) {
@@ -135,14 +148,91 @@ TEST_F(Radar, TemplateFormCopiesInsideAndNeverReadsBeyondTheTemplate) {
     EXPECT_FALSE(chart->CreateMemoryTex(square, nullptr));
 }
 
-TEST_F(Radar, WindingTestOfPointInPolygon) {
-    std::vector<Vector2> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    std::vector<Vector2> reversed(square.rbegin(), square.rend());
-    EXPECT_TRUE(PanoramaAttribute::IsContain({5, 5}, square));
-    EXPECT_TRUE(PanoramaAttribute::IsContain({5, 5}, reversed));
-    EXPECT_FALSE(PanoramaAttribute::IsContain({15, 5}, square));
-    EXPECT_FALSE(PanoramaAttribute::IsContain({-1, -1}, square));
-    EXPECT_FALSE(PanoramaAttribute::IsContain({5, 5}, {{0, 0}, {10, 10}}));
+TEST_F(Radar, PolygonsOfEitherTurnAreFilledAndTooFewNodesFillNothing) {
+    Handle<PanoramaAttribute> chart = Chart({100, 100}, 10);
+    // Squares relative to the centre (10, 10) of a 20 x 20 texture, covering x and y from 5 to 15.
+    const std::vector<Vector2> square = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        std::vector<Vector2> nodes = square;
+        if (reversed) std::reverse(nodes.begin(), nodes.end());
+        std::shared_ptr<Texture2D> t = chart->CreateMemoryTex(nodes, 10, Color::Red());
+        ASSERT_TRUE(t);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                bool strictlyInside = x > 5 && x < 15 && y > 5 && y < 15;
+                bool outside = x < 5 || x > 15 || y < 5 || y > 15;
+                if (strictlyInside) ASSERT_TRUE(Filled(*t, x, y)) << x << "," << y;
+                if (outside) ASSERT_FALSE(Filled(*t, x, y)) << x << "," << y;
+            }
+    }
+    std::vector<Vector2> line = {{-5, -5}, {5, 5}};
+    std::shared_ptr<Texture2D> none = chart->CreateMemoryTex(line, 10, Color::Red());
+    ASSERT_TRUE(none);
+    for (Color c : none->GetPixels())
+        ASSERT_EQ(c, (Color{0, 0, 0, 0}));
+}
+
+TEST_F(Radar, AHugeRadiusIsBoundedInsteadOfOverflowing) {
+    // Set on the template, or derived from a raw image of absurd size: drawn at the bound of 512 pixels.
+    for (auto [size, radius] :
+         {std::pair{Vector2(100, 100), std::numeric_limits<int>::max()}, {Vector2(1e12f, 10), 0}}) {
+        SCOPED_TRACE(radius);
+        Handle<PanoramaAttribute> chart = Chart(size, radius);
+        chart->Reflesh(Full(1));
+        EXPECT_EQ(chart->Radius, 512);
+        ASSERT_TRUE(image->texture);
+        EXPECT_EQ(image->texture->width(), 1024);
+        EXPECT_TRUE(Filled(*image->texture, 512, 512));
+    }
+    // Reached directly, a radius or template beyond the bound is refused.
+    Handle<PanoramaAttribute> chart = Chart({100, 100}, 10);
+    int errors = Log::Count(Log::Level::Error);
+    std::vector<Vector2> points(6, Vector2(0));
+    EXPECT_FALSE(chart->CreateMemoryTex(points, 513, Color::Red()));
+    EXPECT_FALSE(chart->CreateMemoryTex(points, std::numeric_limits<int>::max(), Color::Red()));
+    Texture2D wide(1030, 1030);
+    EXPECT_FALSE(chart->CreateMemoryTex(points, &wide));
+    EXPECT_EQ(Log::Count(Log::Level::Error), errors + 3);
+    EXPECT_EQ(points[0], Vector2(0)) << "a refused call leaves the points alone";
+}
+
+TEST_F(Radar, ByNameTheMembersAreReachedAndTheMovedPointsReachTheCallersArray) {
+    Handle<PanoramaAttribute> chart = Chart({100, 100}, 10);
+    const TypeInfo& type = *TypeInfo::Find("PanoramaAttribute");
+    for (auto [name, key] : {std::pair{"atk", "maxAtk"},
+                             {"def", "maxDef"},
+                             {"HP", "maxHP"},
+                             {"atkSpeed", "maxAtkSpeed"},
+                             {"moveSpeed", "maxMoveSpeed"},
+                             {"bearload", "maxBearload"}})
+        EXPECT_EQ(type.FindField(name)->Get(Value()).AsString(), key);
+    EXPECT_FLOAT_EQ(type.FindField("maxAtkSpeed")->Get(Value()).AsFloat(), 4);
+    for (const char* field : {"targetUI", "color", "Radius"})
+        EXPECT_NE(type.FindField(field), nullptr) << field;
+    EXPECT_NE(type.FindMethod("ComputeAttributePoints", 2), nullptr);
+    const MethodInfo* refresh = type.FindMethod("Reflesh", 1);
+    ASSERT_NE(refresh, nullptr);
+    Value values[] = {ToValue(Full(1))};
+    refresh->Invoke(ToValue(chart), values);
+    EXPECT_TRUE(image->texture);
+
+    std::vector<const MethodInfo*> creators = type.FindMethods("CreateMemoryTex");
+    ASSERT_EQ(creators.size(), 2u);
+    auto pattern = std::make_shared<Texture2D>(4, 6);
+    for (const MethodInfo* create : creators) {
+        bool drawn = create->params.size() == 3; // (points, radius, colour); else (points, template)
+        SCOPED_TRACE(drawn);
+        std::vector<Value> args = {ToValue(std::vector<Vector2>{{1, 2}, {-1, 0}})};
+        if (drawn)
+            args.insert(args.end(), {Value(10), ToValue(Color::Red())});
+        else
+            args.push_back(ToValue(pattern));
+        EXPECT_FALSE(create->Invoke(ToValue(chart), args).IsNull());
+        float centre = drawn ? 10 : 4;
+        EXPECT_EQ(FromValue<std::vector<Vector2>>(args[0]),
+                  (std::vector<Vector2>{{1 + centre, 2 + centre}, {-1 + centre, centre}}));
+    }
 }
 
 } // namespace
