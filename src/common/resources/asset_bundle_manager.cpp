@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace garrison {
 
@@ -38,25 +39,63 @@ bool Found(const Value& v) {
     return !v.IsVoid() && !v.IsNull();
 }
 
+// Prototypes are keyed by their template without owning it: a template goes when its bundle is unloaded and
+// nobody else holds it, and its prototype follows at the next release of unused assets. Until then components
+// already handed out stay alive, as assets taken from an unloaded bundle do.
+struct Prototypes {
+    Handle<SceneObject> holder;
+    std::map<std::weak_ptr<Template>, Handle<SceneObject>, std::owner_less<>> byTemplate;
+};
+
+Prototypes& ThePrototypes() {
+    static Prototypes prototypes;
+    return prototypes;
+}
+
+Handle<SceneObject> PrototypeOf(const std::shared_ptr<Template>& templ) {
+    Prototypes& all = ThePrototypes();
+    if (!all.holder) {
+        // A scene load or a world reset took the old holder with every prototype on it.
+        all.holder = SceneObject::Create("TemplatePrototypes");
+        all.holder->SetActive(false);
+        DontDestroyOnLoad(*all.holder);
+        all.byTemplate.clear();
+    }
+    Handle<SceneObject>& prototype = all.byTemplate[templ];
+    if (!prototype) prototype = Instantiate(*templ, &all.holder->transform());
+    return prototype;
+}
+
 } // namespace
 
 Value TemplateComponent(const Value& asset, const TypeInfo& type) {
-    static Handle<SceneObject> holder;
-    static std::map<std::shared_ptr<Template>, Handle<SceneObject>> prototypes;
     if (!Found(asset)) return Value::Null(type);
     Value converted = Resources::Convert(asset, TypeOf<std::shared_ptr<Template>>());
     auto templ = Found(converted) ? FromValue<std::shared_ptr<Template>>(converted) : nullptr;
     if (!templ) return Value::Null(type);
-    if (!holder) {
-        holder = SceneObject::Create("TemplatePrototypes");
-        holder->SetActive(false);
-        DontDestroyOnLoad(*holder);
-        prototypes.clear();
-    }
-    Handle<SceneObject>& prototype = prototypes[templ];
-    if (!prototype) prototype = Instantiate(*templ, &holder->transform());
-    Handle<Component> component = prototype->GetComponent(type);
+    Handle<Component> component = PrototypeOf(templ)->GetComponent(type);
     return component ? Value::OfObject(component.Get()) : Value::Null(type);
+}
+
+size_t ReleaseUnusedTemplatePrototypes() {
+    size_t released = 0;
+    auto& byTemplate = ThePrototypes().byTemplate;
+    for (auto entry = byTemplate.begin(); entry != byTemplate.end();) {
+        if (!entry->first.expired()) {
+            ++entry;
+            continue;
+        }
+        if (entry->second) DestroyImmediate(entry->second.Get());
+        entry = byTemplate.erase(entry);
+        ++released;
+    }
+    return released;
+}
+
+const TypeInfo& AssetTypeNamed(const std::string& name) {
+    const TypeInfo* type = TypeInfo::Find(name);
+    if (!type) throw std::invalid_argument("unknown type: " + name);
+    return *type;
 }
 
 Handle<AssetBundleManager> AssetBundleManager::Instance() {
@@ -156,7 +195,7 @@ std::optional<std::vector<uint8_t>> AssetBundleManager::BytesFromVersionData(Lev
 
 std::optional<std::vector<uint8_t>> AssetBundleManager::LoadByte(const std::string& relativeFilePath) {
     auto& list = HotDataContext::Instance()->LevelVersionDic();
-    auto found = list.find(relativeFilePath);
+    auto found = list.find(HotDataContext::TrimSeparators(relativeFilePath));
     if (found == list.end()) {
         Log::Error("版本数据信息无法找到:{}", relativeFilePath);
         return std::nullopt;
@@ -212,88 +251,117 @@ void AssetBundleManager::Answer(const std::string& file, const Bundle& bundle) {
         Call(*this, callback, bundle);
 }
 
-Routine AssetBundleManager::LoadRoutine(std::vector<std::string> files, std::shared_ptr<LoadSwitch> loadSwitch) {
-    const std::string requested = files.front();
-    Handle<AssetBundleManager> self = HandleOf(this);
-    auto forgetSwitch = [self, requested, loadSwitch] {
+// Ends a request however its routine ends: the switch goes, and when the routine did not finish its walk (shut,
+// or cut short with its owner's routines) the callers still waiting for the requested file are forgotten
+// unless they belong to a newer request for it (made after a Clear). Otherwise every later caller of the file
+// would join a request that nobody carries on.
+struct AssetBundleManager::RequestEnd {
+    Handle<AssetBundleManager> self;
+    std::string requested;
+    std::shared_ptr<LoadSwitch> loadSwitch;
+    bool walked = false;
+
+    ~RequestEnd() {
         if (!self) return;
         auto stored = self->dicLoadSwitch.find(requested);
+        bool ours = stored == self->dicLoadSwitch.end() || stored->second == loadSwitch;
+        if (!walked && ours) self->downTempDic.erase(requested);
         if (stored != self->dicLoadSwitch.end() && stored->second == loadSwitch) self->dicLoadSwitch.erase(stored);
-    };
+    }
+};
 
+// The bundle a finished request gives, or why there is none. Reading the results can throw (an encrypted file
+// that does not decrypt); that is this file's failure, not the routine's.
+AssetBundleManager::Bundle AssetBundleManager::BundleOf(HotWWW& www, std::string& error) {
+    error = www.error();
+    if (!error.empty()) return nullptr;
+    try {
+        Bundle bundle = www.assetBundle();
+        if (!bundle) error = "not a bundle";
+        return bundle;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+// Caches a downloaded file and answers its callers; a failure is logged and answered with null.
+void AssetBundleManager::Settle(const std::string& file, const Bundle& bundle, const std::string& error) {
+    if (!bundle) {
+        Log::Error("{} 热加载失败:{}", file, error);
+        Answer(file, nullptr);
+        return;
+    }
+    // Another request may have cached this file meanwhile; keep the first so nobody holds two copies.
+    auto [cached, inserted] = cacheAbDic.try_emplace(file, bundle);
+    if (!inserted) {
+        if (cached->second)
+            bundle->Unload(false);
+        else
+            cached->second = bundle;
+    }
+    Answer(file, cached->second);
+}
+
+Routine AssetBundleManager::LoadRoutine(std::vector<std::string> files, std::shared_ptr<LoadSwitch> loadSwitch) {
+    RequestEnd end{HandleOf(this), files.front(), loadSwitch};
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
         if (auto cached = cacheAbDic.find(*file); cached != cacheAbDic.end()) {
-            if (*file == requested) Answer(*file, cached->second);
+            if (*file == end.requested) Answer(*file, cached->second);
             continue;
         }
-        auto www = std::make_shared<HotWWW>(*file);
-        co_await WaitFor(www);
-        if (!self) co_return;
-        if (loadSwitch->Shut()) {
-            // Callers waiting now belong to a newer request for the file (made after a Clear): leave them.
-            auto stored = dicLoadSwitch.find(requested);
-            if (stored == dicLoadSwitch.end() || stored->second == loadSwitch) downTempDic.erase(requested);
-            www->Dispose();
-            forgetSwitch();
-            co_return;
+        std::shared_ptr<HotWWW> www;
+        std::string error;
+        try {
+            // Mapping the path reads the hot-file index, which throws when the list is malformed.
+            www = std::make_shared<HotWWW>(*file);
+        } catch (const std::exception& e) {
+            error = e.what();
         }
         Bundle bundle;
-        std::string error = www->error();
-        if (error.empty()) {
-            try {
-                bundle = www->assetBundle();
-                if (!bundle) error = "not a bundle";
-            } catch (const CryptoError& e) {
-                error = e.what();
+        if (www) {
+            co_await WaitFor(www);
+            if (!end.self || loadSwitch->Shut()) {
+                www->Dispose();
+                co_return;
             }
+            bundle = BundleOf(*www, error);
+            www->Dispose();
         }
-        www->Dispose();
-        if (bundle) {
-            // Another request may have cached this file meanwhile; keep the first so nobody holds two copies.
-            auto [cached, inserted] = cacheAbDic.try_emplace(*file, bundle);
-            if (!inserted) {
-                if (cached->second)
-                    bundle->Unload(false);
-                else
-                    cached->second = bundle;
-            }
-            Answer(*file, cached->second);
-        } else {
-            Log::Error("{} 热加载失败:{}", *file, error);
-            Answer(*file, nullptr);
-        }
+        Settle(*file, bundle, error);
     }
-    forgetSwitch();
+    end.walked = true;
 }
 
 // ---- built-in asynchronous loads
 
 void AssetBundleManager::AddResourcesAsynLoadEvent(std::shared_ptr<ResourceRequest> request, AssetCallback callback,
                                                    CountCallback listener) {
-    m_ResourceRequest.emplace_back(std::move(request), std::move(callback));
+    m_ResourceRequest.emplace(std::move(request), std::move(callback));
     asyncLoadUpdate = std::move(listener);
 }
 
 void AssetBundleManager::Update() {
-    if (!m_ResourceRequest.empty()) {
-        // Loads started by the callbacks join the list and are answered in a later frame.
-        size_t pending = m_ResourceRequest.size();
-        tempDelList.clear();
-        for (size_t i = 0; i < pending && i < m_ResourceRequest.size(); ++i) {
-            auto [request, callback] = m_ResourceRequest[i];
-            if (!request->isDone()) continue;
-            tempDelList.push_back(request);
-            if (callback) World::Get().Guard(this, "resource load callback", [&] { callback(request->asset()); });
-        }
-        std::erase_if(m_ResourceRequest, [&](const auto& entry) {
-            return std::find(tempDelList.begin(), tempDelList.end(), entry.first) != tempDelList.end();
-        });
-        tempDelList.clear();
-    }
+    if (!m_ResourceRequest.empty()) AnswerFinishedRequests();
     if (asyncLoadUpdate) {
         int pending = static_cast<int>(m_ResourceRequest.size());
         World::Get().Guard(this, "pending load listener", [&] { asyncLoadUpdate(pending); });
     }
+}
+
+// Loads started by the callbacks join the list and are answered in a later frame.
+void AssetBundleManager::AnswerFinishedRequests() {
+    size_t pending = m_ResourceRequest.size();
+    tempDelList.clear();
+    for (size_t i = 0; i < pending && i < m_ResourceRequest.size(); ++i) {
+        auto [request, callback] = *(m_ResourceRequest.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!request->isDone()) continue;
+        tempDelList.push_back(request);
+        if (callback) World::Get().Guard(this, "resource load callback", [&] { callback(request->asset()); });
+    }
+    for (const auto& request : tempDelList)
+        m_ResourceRequest.erase(request);
+    tempDelList.clear();
 }
 
 // ---- assets of a bundle
@@ -318,17 +386,19 @@ std::vector<Value> AssetBundleManager::GetAbObjectAll(const Bundle& bundle, cons
 
 // ---- dropping bundles
 
+// In both, switches are shut and forgotten before anybody is answered: an answer may ask for the same file
+// again, and that new request must not be shut with the old one.
 void AssetBundleManager::Clear(const std::string& abName) {
     std::string key = abName.find('/') == std::string::npos ? AbNameConvertToFilePath(abName) : abName;
+    if (auto stored = dicLoadSwitch.find(key); stored != dicLoadSwitch.end()) {
+        stored->second->Off();
+        dicLoadSwitch.erase(stored);
+    }
     if (auto cached = cacheAbDic.find(key); cached != cacheAbDic.end()) {
         if (cached->second) cached->second->Unload(false);
         cacheAbDic.erase(cached);
     } else {
         Answer(key, nullptr);
-    }
-    if (auto stored = dicLoadSwitch.find(key); stored != dicLoadSwitch.end()) {
-        stored->second->Off();
-        dicLoadSwitch.erase(stored);
     }
 }
 
@@ -336,14 +406,14 @@ void AssetBundleManager::Clears() {
     for (auto& [path, bundle] : cacheAbDic)
         if (bundle) bundle->Unload(false);
     cacheAbDic.clear();
+    for (auto& [path, loadSwitch] : dicLoadSwitch)
+        loadSwitch->Off();
+    dicLoadSwitch.clear();
     auto waiting = std::move(downTempDic);
     downTempDic.clear();
     for (auto& [path, callers] : waiting)
         for (const auto& callback : callers)
             Call(*this, callback, nullptr);
-    for (auto& [path, loadSwitch] : dicLoadSwitch)
-        loadSwitch->Off();
-    dicLoadSwitch.clear();
 }
 
 GARRISON_REFLECT(AssetBundleManager::LoadSwitch) {
@@ -352,31 +422,43 @@ GARRISON_REFLECT(AssetBundleManager::LoadSwitch) {
     r.Property("Shut", [](AssetBundleManager::LoadSwitch& s) { return s.Shut(); });
 }
 
+namespace {
+// Byte arrays reached by name are null, not empty, when there is nothing to read; the methods that give them
+// declare the array type as their result.
+Value BytesOrNull(const std::optional<std::vector<uint8_t>>& bytes) {
+    return bytes ? ToValue(*bytes) : Value::Null(TypeOf<std::vector<uint8_t>>());
+}
+} // namespace
+
 GARRISON_REFLECT(AssetBundleManager) {
     r.Base<Behaviour>();
     r.StaticProperty("Instance", [] { return AssetBundleManager::Instance(); });
+    r.Field("m_AssetBundleManifest", &AssetBundleManager::m_AssetBundleManifest).NotStored();
+    r.Field("cacheAbDic", &AssetBundleManager::cacheAbDic).NotStored();
+    r.Field("downTempDic", &AssetBundleManager::downTempDic).NotStored();
+    r.Field("dicLoadSwitch", &AssetBundleManager::dicLoadSwitch).NotStored();
+    r.Field("m_ResourceRequest", &AssetBundleManager::m_ResourceRequest).NotStored();
+    r.Field("tempDelList", &AssetBundleManager::tempDelList).NotStored();
+    r.Field("asyncLoadUpdate", &AssetBundleManager::asyncLoadUpdate).NotStored();
     r.Method("Load", [](AssetBundleManager& m, std::string fileName) { return m.Load(fileName); });
     r.Method("Load",
              [](AssetBundleManager& m, std::string fileName, std::function<void(AssetBundleManager::Bundle)> handle) {
                  return m.Load(fileName, std::move(handle));
              });
     r.Method("GetRelyListAtAbName", &AssetBundleManager::GetRelyListAtAbName);
+    r.Method("DepthRely", &AssetBundleManager::DepthRely);
     r.Static("AbNameConvertToFilePath", &AssetBundleManager::AbNameConvertToFilePath);
-    r.Method("LoadByte", [](AssetBundleManager& m, std::string path) {
-        auto bytes = m.LoadByte(path);
-        return bytes ? *bytes : std::vector<uint8_t>{};
-    });
+    r.Method("LoadByte", [](AssetBundleManager& m, std::string path) { return BytesOrNull(m.LoadByte(path)); }).result =
+        &TypeOf<std::vector<uint8_t>>();
     r.Static("BytesFromVersionData", [](std::shared_ptr<LevelVersionData> entry) {
-        auto bytes = entry ? AssetBundleManager::BytesFromVersionData(*entry) : std::nullopt;
-        return bytes ? *bytes : std::vector<uint8_t>{};
-    });
+         return BytesOrNull(entry ? AssetBundleManager::BytesFromVersionData(*entry) : std::nullopt);
+     }).result = &TypeOf<std::vector<uint8_t>>();
+    r.Method("AddResourcesAsynLoadEvent", &AssetBundleManager::AddResourcesAsynLoadEvent);
     r.Static("GetAbObject", [](AssetBundleManager::Bundle bundle, std::string name, std::string type) {
-        const TypeInfo* info = TypeInfo::Find(type);
-        return info ? AssetBundleManager::GetAbObject(bundle, name, *info) : Value();
+        return AssetBundleManager::GetAbObject(bundle, name, AssetTypeNamed(type));
     });
     r.Static("GetAbObjectAll", [](AssetBundleManager::Bundle bundle, std::string type) {
-        const TypeInfo* info = TypeInfo::Find(type);
-        return info ? AssetBundleManager::GetAbObjectAll(bundle, *info) : std::vector<Value>{};
+        return AssetBundleManager::GetAbObjectAll(bundle, AssetTypeNamed(type));
     });
     r.Method("Clear", &AssetBundleManager::Clear);
     r.Method("Clears", &AssetBundleManager::Clears);

@@ -9,6 +9,7 @@
 
 #include "common/resources/level_version_data.h"
 #include "engine/component.h"
+#include "engine/ordered_map.h"
 #include "engine/platform/resources.h"
 
 #include <cstdint>
@@ -22,11 +23,17 @@
 namespace garrison {
 
 class AssetBundle;
+class HotWWW;
 struct AssetBundleManifest;
 
 // The component of `type` that a loaded template asset carries, or a null value. A template is no scene object,
 // so its components live on its prototype: one inactive instance per template, kept across scene loads.
 Value TemplateComponent(const Value& asset, const TypeInfo& type);
+// Destroys the prototypes of templates that nobody holds any more; their components go with them. Part of
+// releasing unused assets. Gives the number released.
+size_t ReleaseUnusedTemplatePrototypes();
+// The type that a typed load reached by name names; an unknown name throws std::invalid_argument.
+const TypeInfo& AssetTypeNamed(const std::string& name);
 
 class AssetBundleManager : public Behaviour {
 public:
@@ -56,7 +63,8 @@ public:
     void DepthRely(const std::string& abName, std::vector<std::string>& relyList);
     static std::string AbNameConvertToFilePath(const std::string& abName);
 
-    // The bytes of a listed hot file (decrypted when flagged); null, logged, when it is not listed.
+    // The bytes of a listed hot file (decrypted when flagged); null, logged, when it is not listed. Leading
+    // separators of the path are ignored.
     std::optional<std::vector<uint8_t>> LoadByte(const std::string& relativeFilePath);
     static std::optional<std::vector<uint8_t>> BytesFromVersionData(LevelVersionData& entry);
 
@@ -76,7 +84,9 @@ public:
         return out;
     }
 
-    // `abName` is a bundle file path or a bundle name. Loaded assets stay alive.
+    // Drop one bundle (`abName` is its file path or its name) or all of them and shut their requests. Clear
+    // answers the callers waiting for a bundle that was not cached with null, Clears every waiting caller.
+    // Loaded assets stay alive; the manifest stays.
     void Clear(const std::string& abName);
     void Clears();
 
@@ -88,15 +98,20 @@ public:
     std::map<std::string, Bundle> cacheAbDic;
     std::map<std::string, std::vector<BundleCallback>> downTempDic;
     std::map<std::string, std::shared_ptr<LoadSwitch>> dicLoadSwitch;
-    std::vector<std::pair<std::shared_ptr<ResourceRequest>, AssetCallback>> m_ResourceRequest;
+    // In the order the loads were started.
+    OrderedMap<std::shared_ptr<ResourceRequest>, AssetCallback> m_ResourceRequest;
     std::vector<std::shared_ptr<ResourceRequest>> tempDelList;
     CountCallback asyncLoadUpdate;
 
 private:
     static Handle<AssetBundleManager> m_s_instance;
     bool ReadManifest();
+    void AnswerFinishedRequests();
     std::vector<std::string> CollectFiles(const std::string& fileName);
+    struct RequestEnd;
     Routine LoadRoutine(std::vector<std::string> files, std::shared_ptr<LoadSwitch> loadSwitch);
+    static Bundle BundleOf(HotWWW& www, std::string& error);
+    void Settle(const std::string& file, const Bundle& bundle, const std::string& error);
     void Answer(const std::string& file, const Bundle& bundle);
 };
 

@@ -1,6 +1,7 @@
 #include "common/resources/hot_data_context.h"
 
 #include "common/resources/aes_crypto.h"
+#include "common/resources/reflected_constant.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
@@ -21,7 +22,6 @@ std::shared_ptr<HotDataContext> HotDataContext::_instance;
 
 namespace {
 
-constexpr size_t kTrailer = 16;
 constexpr const char* kListFile = "LevelVersion.xml";
 
 std::vector<std::function<void()>>& DropListeners() {
@@ -75,13 +75,20 @@ int ParseSize(const std::string& text) {
     throw std::runtime_error(fmt::format("LevelVersion.xml: sizeKB is not a number: \"{}\"", text));
 }
 
+// Every attribute of a "level" element is required.
+std::string Attribute(const pugi::xml_node& level, const char* name) {
+    pugi::xml_attribute attribute = level.attribute(name);
+    if (!attribute) throw std::runtime_error(fmt::format("LevelVersion.xml: a level element has no {}", name));
+    return Trim(attribute.value());
+}
+
 VersionEntry ReadEntry(const pugi::xml_node& level) {
     auto entry = std::make_shared<LevelVersionData>();
-    entry->name = Trim(level.attribute("name").value());
-    entry->md5 = Trim(level.attribute("md5").value());
-    entry->size = ParseSize(Trim(level.attribute("sizeKB").value()));
-    entry->IsUseEncryption = ParseFlag(Trim(level.attribute("IsUseEncryption").value()), "IsUseEncryption");
-    entry->IsMd5Name = ParseFlag(Trim(level.attribute("IsMd5Name").value()), "IsMd5Name");
+    entry->name = Attribute(level, "name");
+    entry->md5 = Attribute(level, "md5");
+    entry->size = ParseSize(Attribute(level, "sizeKB"));
+    entry->IsUseEncryption = ParseFlag(Attribute(level, "IsUseEncryption"), "IsUseEncryption");
+    entry->IsMd5Name = ParseFlag(Attribute(level, "IsMd5Name"), "IsMd5Name");
     entry->version = Trim(level.text().get());
     return entry;
 }
@@ -249,15 +256,16 @@ std::vector<VersionEntry> HotDataContext::GetVersionData(const std::string& text
 }
 
 std::vector<uint8_t> HotDataContext::DecryptBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < kTrailer) throw CryptoError("encrypted file is shorter than its 16-byte key");
-    std::vector<uint8_t> key(bytes.end() - kTrailer, bytes.end());
-    std::vector<uint8_t> cipher(bytes.begin(), bytes.end() - kTrailer);
+    if (bytes.size() < static_cast<size_t>(keyLength))
+        throw CryptoError("encrypted file is shorter than its 16-byte key");
+    std::vector<uint8_t> key(bytes.end() - keyLength, bytes.end());
+    std::vector<uint8_t> cipher(bytes.begin(), bytes.end() - keyLength);
     return AESCrypto::Decrypt(cipher, key, key);
 }
 
 std::optional<std::vector<uint8_t>> HotDataContext::LoadStreamingByte(const std::string& hotPath) {
     const std::string root = fmt::format("{}/{}", Application::streamingAssetsPath(), HotDirector);
-    if (auto direct = JoinInside(root, hotPath))
+    if (auto direct = JoinInside(root, StripLeadingSeparators(hotPath)))
         if (auto bytes = ReadFile(*direct)) return bytes;
 
     auto list = ReadFile(root + "/" + kListFile);
@@ -305,30 +313,52 @@ std::optional<std::string> HotDataContext::JoinInside(const std::string& folder,
     return folder + "/" + relative;
 }
 
+// Members that answer null where C++ has an empty optional give a Value; the declared result keeps their type.
 GARRISON_REFLECT(HotDataContext) {
+    using C = HotDataContext;
+    r.Constructor<>();
+    ReflectConstant(r, "keyLength", [] { return C::keyLength; });
+    ReflectConstant(r, "HotDirector", [] { return std::string(C::HotDirector); });
+    ReflectConstant(r, "Assetbundles", [] { return std::string(C::Assetbundles); });
+    ReflectConstant(r, "ResourcesDirector", [] { return std::string(C::ResourcesDirector); });
+    ReflectConstant(r, "ScenesDirector", [] { return std::string(C::ScenesDirector); });
+    ReflectConstant(r, "OhtersDirector", [] { return std::string(C::OhtersDirector); });
+    ReflectConstant(r, "resourcesAbName", [] { return std::string(C::resourcesAbName); });
+    ReflectConstant(r, "sceneExten", [] { return std::string(C::sceneExten); });
     r.StaticProperty(
-        "Instance", [] { return HotDataContext::Instance(); },
-        [](std::shared_ptr<HotDataContext> value) { HotDataContext::SetInstance(std::move(value)); });
-    r.StaticField("IsHotUpdate", &HotDataContext::IsHotUpdate);
-    r.StaticProperty("streamingReadPath", [] { return HotDataContext::streamingReadPath(); });
-    r.StaticProperty("wwwPersistentReadPath", [] { return HotDataContext::wwwPersistentReadPath(); });
-    r.StaticProperty("wwwReadPath", [] { return HotDataContext::wwwReadPath(); });
-    r.StaticProperty("FileReadPath", [] { return HotDataContext::FileReadPath(); });
-    r.Property("LevelVersionDic", [](HotDataContext& c) { return c.LevelVersionDic(); });
-    r.Property("dicSceneNameAndVerData", [](HotDataContext& c) { return c.dicSceneNameAndVerData(); });
-    r.Method("GetSceneVerData", &HotDataContext::GetSceneVerData);
-    r.Method("ResouscesAbPrefixContains", &HotDataContext::ResouscesAbPrefixContains);
-    r.Method("ResourcesDirectorData", [](HotDataContext& c, std::string name) {
-        const auto* list = c.ResourcesDirectorData(name);
-        return list ? *list : std::vector<VersionEntry>{};
-    });
-    r.Static("ParseVersionXML", &HotDataContext::ParseVersionXML);
-    r.Static("GetVersionData", &HotDataContext::GetVersionData);
-    r.Static("DecryptBytes", &HotDataContext::DecryptBytes);
+        "Instance", [] { return C::Instance(); }, [](std::shared_ptr<C> value) { C::SetInstance(std::move(value)); });
+    r.StaticProperty("HasInstance", [] { return C::HasInstance(); });
+    r.StaticField("IsHotUpdate", &C::IsHotUpdate);
+    r.StaticProperty("streamingReadPath", [] { return C::streamingReadPath(); });
+    r.StaticProperty("wwwPersistentReadPath", [] { return C::wwwPersistentReadPath(); });
+    r.StaticProperty("wwwReadPath", [] { return C::wwwReadPath(); });
+    r.StaticProperty("FileReadPath", [] { return C::FileReadPath(); });
+    r.Field("m_LevelVersionDic", &C::m_LevelVersionDic);
+    r.Field("m_dicSceneNameAndVerData", &C::m_dicSceneNameAndVerData);
+    r.Field("dicResourcesAbPrefixContains", &C::dicResourcesAbPrefixContains);
+    r.Field("dicResourcesList", &C::dicResourcesList);
+    r.Property("LevelVersionDic", &C::LevelVersionDic); // live views, like every map reached by name
+    r.Property("dicSceneNameAndVerData", &C::dicSceneNameAndVerData);
+    r.Method("GetSceneVerData", &C::GetSceneVerData);
+    r.Method("ResouscesAbPrefixContains", &C::ResouscesAbPrefixContains);
+    r.Method("ResourcesDirectorData", [](C& c, std::string name) {
+         const auto* list = c.ResourcesDirectorData(name);
+         return list ? ToValue(*list) : Value::Null(TypeOf<std::vector<VersionEntry>>());
+     }).result = &TypeOf<std::vector<VersionEntry>>();
+    r.Static("ParseVersionXML", &C::ParseVersionXML);
+    r.Static("GetVersionData", &C::GetVersionData);
+    r.Static("DecryptBytes", &C::DecryptBytes);
     r.Static("LoadStreamingByte", [](std::string path) {
-        auto bytes = HotDataContext::LoadStreamingByte(path);
-        return bytes ? *bytes : std::vector<uint8_t>{};
-    });
+         auto bytes = C::LoadStreamingByte(path);
+         return bytes ? ToValue(*bytes) : Value::Null(TypeOf<std::vector<uint8_t>>());
+     }).result = &TypeOf<std::vector<uint8_t>>();
+    r.Static("OnDropped", &C::OnDropped);
+    r.Static("JoinInside", [](std::string folder, std::string relative) {
+         auto joined = C::JoinInside(folder, relative);
+         return joined ? ToValue(*joined) : Value::Null(TypeOf<std::string>());
+     }).result = &TypeOf<std::string>();
+    r.Static("IsInsidePath", &C::IsInsidePath);
+    r.Static("TrimSeparators", &C::TrimSeparators);
 }
 
 } // namespace garrison

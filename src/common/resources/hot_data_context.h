@@ -22,6 +22,7 @@ namespace garrison {
 
 class HotDataContext {
 public:
+    static constexpr int keyLength = 16; // the key trailer of an encrypted file
     static constexpr const char* HotDirector = "HotUpdate";
     static constexpr const char* Assetbundles = "Assetbundles";
     static constexpr const char* ResourcesDirector = "Resources";
@@ -53,8 +54,8 @@ public:
     // The folder index's list for `resAbName`; null when it has none.
     const std::vector<VersionEntry>* ResourcesDirectorData(const std::string& resAbName) const;
 
-    // Every "level" element of a list, keyed by name without leading separators. Throws on malformed XML,
-    // a non-numeric "sizeKB" or a flag that is not a boolean.
+    // Every "level" element of a list, keyed by name without leading separators. Throws on malformed XML, a
+    // missing attribute, a non-numeric "sizeKB" or a flag that is not a boolean.
     static OrderedMap<std::string, VersionEntry> ParseVersionXML(const std::string& text);
     // One slot per requested name, in their order; null where the list has no such entry.
     static std::vector<VersionEntry> GetVersionData(const std::string& text, const std::vector<std::string>& fileName);

@@ -119,7 +119,8 @@ std::vector<Value> HotResources::LoadAll(const std::string& path, const TypeInfo
     return assets;
 }
 
-// The answer leaves the request's switch alone: a later caller of the same bundle may have joined it.
+// The answer does not shut the request's switch. Every caller merged into the request has been answered by
+// then, so shutting could only cancel a caller who asks for the same file afterwards and is handed that switch.
 void HotResources::LoadAsync(const std::string& path, AssetCallback callback) {
     const std::string builtIn = BuiltInPath(path);
     std::vector<VersionEntry> bundles = BundlesFor(builtIn);
@@ -166,27 +167,20 @@ void HotResources::LoadAsync(const std::string& path, const TypeInfo& type, Asse
     }
 }
 
-namespace {
-// Typed forms reached by name name their type; an unknown type name is an error to the caller.
-const TypeInfo& TypeNamed(const std::string& name) {
-    const TypeInfo* type = TypeInfo::Find(name);
-    if (!type) throw std::invalid_argument("unknown type: " + name);
-    return *type;
-}
-} // namespace
-
 GARRISON_REFLECT(HotResources) {
     r.StaticField("asyncLoadUpdate", &HotResources::asyncLoadUpdate);
     r.Static("Load", [](std::string path) { return HotResources::Load(path); });
-    r.Static("Load", [](std::string path, std::string type) { return HotResources::Load(path, TypeNamed(type)); });
+    r.Static("Load", [](std::string path, std::string type) { return HotResources::Load(path, AssetTypeNamed(type)); });
     r.Static("LoadAll",
-             [](std::string path, std::string type) { return HotResources::LoadAll(path, TypeNamed(type)); });
+             [](std::string path, std::string type) { return HotResources::LoadAll(path, AssetTypeNamed(type)); });
     r.Static("LoadAsync", [](std::string path, std::function<void(Value)> callback) {
         HotResources::LoadAsync(path, std::move(callback));
     });
     r.Static("LoadAsync", [](std::string path, std::string type, std::function<void(Value)> callback) {
-        HotResources::LoadAsync(path, TypeNamed(type), std::move(callback));
+        HotResources::LoadAsync(path, AssetTypeNamed(type), std::move(callback));
     });
+    r.Static("BuiltInPath", &HotResources::BuiltInPath);
+    r.Static("BundleKey", &HotResources::BundleKey);
 }
 
 } // namespace garrison

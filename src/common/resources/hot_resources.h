@@ -38,7 +38,8 @@ public:
         return out;
     }
 
-    // Each calls `callback` exactly once, on the main thread, with the asset or a null value.
+    // Each calls `callback` once, on the main thread, with the asset or a null value, unless the bundle request
+    // it joined is shut (see AssetBundleManager::LoadSwitch), which answers nobody.
     static void LoadAsync(const std::string& path, AssetCallback callback);
     static void LoadAsync(const std::string& path, const TypeInfo& type, AssetCallback callback);
     template <class T>

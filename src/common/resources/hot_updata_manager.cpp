@@ -1,29 +1,35 @@
 #include "common/resources/hot_updata_manager.h"
 
 #include "common/resources/hot_data_context.h"
+#include "common/resources/reflected_constant.h"
 #include "engine/log.h"
+#include "engine/platform/preferences.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
 
-namespace garrison {
+namespace garrison::HotUpdata {
 
 Handle<HotUpdataManager> HotUpdataManager::_instance;
 std::function<int()> HotUpdataManager::currentNetType;
 
 namespace {
 
-// Base addresses of the three servers; scheme and host, without a final '/'. Build configuration may override.
-#ifndef GARRISON_DEBUG_SERVER
-#define GARRISON_DEBUG_SERVER "http://192.168.1.100"
-#endif
-#ifndef GARRISON_TEST_SERVER
-#define GARRISON_TEST_SERVER "http://test.garrison.invalid"
-#endif
-#ifndef GARRISON_RELEASE_SERVER
-#define GARRISON_RELEASE_SERVER "https://garrison.invalid"
-#endif
+struct Server {
+    const char* key;
+    const char* address;
+};
 
-constexpr const char* kServers[] = {GARRISON_DEBUG_SERVER, GARRISON_TEST_SERVER, GARRISON_RELEASE_SERVER};
+// By NetType: a private-network development server, a test server and the production server.
+constexpr Server kServers[] = {
+    {"HotUpdataManager.IsDebug", "http://192.168.1.100"},
+    {"HotUpdataManager.IsTest", "http://test.garrison.invalid"},
+    {"HotUpdataManager.IsRelease", "https://garrison.invalid"},
+};
+
+const Server* ServerOf(int netType) {
+    if (netType < 0 || netType >= static_cast<int>(std::size(kServers))) return nullptr;
+    return &kServers[netType];
+}
 
 int NetTypeNow() {
     return HotUpdataManager::currentNetType ? HotUpdataManager::currentNetType() : -1;
@@ -49,13 +55,13 @@ Handle<HotUpdataManager> HotUpdataManager::Instance() {
     return _instance;
 }
 
-std::string HotUpdataManager::ResourcesIPAddress(int netType) {
-    if (netType < 0 || netType >= static_cast<int>(std::size(kServers))) return "";
-    return kServers[netType];
+std::string HotUpdataManager::ServerAddress(int netType) {
+    const Server* server = ServerOf(netType);
+    return server ? PlayerPrefs::GetString(server->key, server->address) : "";
 }
 
 std::string HotUpdataManager::ResourcesIPAddress() {
-    return ResourcesIPAddress(NetTypeNow());
+    return ServerAddress(NetTypeNow());
 }
 
 void HotUpdataManager::Awake() {
@@ -67,12 +73,16 @@ void HotUpdataManager::Start() {
     DontDestroyOnLoad(sceneObject());
     int type = NetTypeNow();
     Log::Info("==================调试模式开启成功==================:{}", NetTypeName(type));
-    if (!ResourcesIPAddress(type).empty()) payIPAddrees = ResourcesIPAddress(type) + kPayAddressQuery;
+    if (std::string address = ServerAddress(type); !address.empty()) payIPAddrees = address + kPayAddressQuery;
 }
+
+} // namespace garrison::HotUpdata
+
+namespace garrison {
 
 GARRISON_ENUM(NetType, IsDebug, IsTest, IsRelease)
 
-GARRISON_REFLECT(HotUpdataManager) {
+GARRISON_REFLECT(HotUpdata::HotUpdataManager) {
     r.Base<Behaviour>();
     r.Field("openHotUpdata", &HotUpdataManager::openHotUpdata);
     r.Field("enableDebugLog", &HotUpdataManager::enableDebugLog);
@@ -80,6 +90,9 @@ GARRISON_REFLECT(HotUpdataManager) {
     r.Field("payIPAddrees", &HotUpdataManager::payIPAddrees);
     r.StaticProperty("Instance", [] { return HotUpdataManager::Instance(); });
     r.StaticProperty("ResourcesIPAddress", [] { return HotUpdataManager::ResourcesIPAddress(); });
+    r.StaticField("currentNetType", &HotUpdataManager::currentNetType);
+    r.Static("ServerAddress", &HotUpdataManager::ServerAddress);
+    ReflectConstant(r, "kPayAddressQuery", [] { return std::string(HotUpdataManager::kPayAddressQuery); });
 }
 
 } // namespace garrison

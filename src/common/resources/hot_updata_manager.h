@@ -5,6 +5,10 @@
 // It is never created in code. When created it copies `openHotUpdata` into HotDataContext::IsHotUpdate; when
 // it starts it becomes the instance, survives scene loads and builds the master-address query `payIPAddrees`.
 // The network type is the channel layer's; it tells this class through `currentNetType`.
+//
+// The three base addresses are settings of the client in the preference store, under the keys
+// "HotUpdataManager.IsDebug", "HotUpdataManager.IsTest" and "HotUpdataManager.IsRelease"; each is a scheme and
+// host without a final '/', and a missing key gives the built-in default.
 
 #include "engine/component.h"
 
@@ -14,6 +18,8 @@
 namespace garrison {
 
 enum class NetType { IsDebug = 0, IsTest = 1, IsRelease = 2 };
+
+namespace HotUpdata {
 
 class HotUpdataManager : public Behaviour {
 public:
@@ -30,7 +36,8 @@ public:
     static std::function<int()> currentNetType;
     // The configured base address of the current network type, "" for any other value.
     static std::string ResourcesIPAddress();
-    static std::string ResourcesIPAddress(int netType);
+    // The configured base address of `netType`, "" for a value outside NetType.
+    static std::string ServerAddress(int netType);
 
     static constexpr const char* kPayAddressQuery = "/GamePay/index.php/svrconfigApi/svrpath_new?pt={0}&ver={1}";
 
@@ -40,5 +47,9 @@ public:
 private:
     static Handle<HotUpdataManager> _instance;
 };
+
+} // namespace HotUpdata
+
+using HotUpdata::HotUpdataManager;
 
 } // namespace garrison

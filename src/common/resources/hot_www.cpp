@@ -1,6 +1,7 @@
 #include "common/resources/hot_www.h"
 
 #include "common/resources/hot_data_context.h"
+#include "common/resources/reflected_constant.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/asset_bundle.h"
@@ -38,11 +39,18 @@ std::string HotWWW::NewURl(const std::string& url) {
     std::string location;
     auto& list = HotDataContext::Instance()->LevelVersionDic();
     if (auto listed = list.find(path); listed != list.end()) {
-        // Listed names were checked to stay inside the hot folder when the index was built.
         dicUrlOrVersionData[url] = listed->second;
         const LevelVersionData& entry = *listed->second;
         if (entry.IsMd5Name) path = path.substr(0, path.find_last_of('/') + 1) + entry.md5;
-        location = HotDataContext::wwwReadPath() + "/" + path;
+        // The index refuses names that leave the hot folder; the join checks again, as every join of a listed
+        // name does.
+        auto inside = HotDataContext::JoinInside(HotDataContext::wwwReadPath(), path);
+        if (!inside) {
+            Log::Error("hot file \"{}\" (md5 \"{}\") leaves the hot folder", entry.name, entry.md5);
+            dicUrlOrVersionData.erase(url);
+            return {};
+        }
+        location = *inside;
     } else if (HotDataContext::IsHotUpdate) {
         return path;
     } else if (Contains(path, Application::streamingAssetsPath()) || Contains(path, "HTTP") || Contains(path, "http")) {
@@ -133,8 +141,13 @@ void HotWWW::Dispose() {
 }
 
 GARRISON_REFLECT(HotWWW) {
-    r.Static("New", [](std::string url) { return std::make_shared<HotWWW>(std::move(url)); });
+    r.Constructor<std::string>();
+    ReflectConstant(r, "trimChar",
+                    [] { return std::vector<char>(std::begin(HotWWW::trimChar), std::end(HotWWW::trimChar)); });
+    r.StaticField("dicUrlOrNewUrl", &HotWWW::dicUrlOrNewUrl);
+    r.StaticField("dicUrlOrVersionData", &HotWWW::dicUrlOrVersionData);
     r.Static("NewURl", &HotWWW::NewURl);
+    r.Static("ForgetMappings", &HotWWW::ForgetMappings);
     r.Property("url", [](HotWWW& w) { return w.url(); });
     r.Property("bytes", [](HotWWW& w) { return w.bytes(); });
     r.Property("assetBundle", [](HotWWW& w) { return w.assetBundle(); });

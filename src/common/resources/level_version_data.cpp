@@ -16,6 +16,7 @@ const std::string& LevelVersionData::RealName() {
 }
 
 GARRISON_REFLECT(LevelVersionData) {
+    r.Constructor<>();
     r.Property("name", &LevelVersionData::name);
     r.Property("size", &LevelVersionData::size);
     r.Property("md5", &LevelVersionData::md5);

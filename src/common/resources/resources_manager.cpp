@@ -2,6 +2,7 @@
 
 #include "common/resources/asset_bundle_manager.h"
 #include "common/resources/hot_resources.h"
+#include "common/resources/reflected_constant.h"
 #include "engine/content/template.h"
 #include "engine/log.h"
 #include "engine/platform/resources.h"
@@ -63,7 +64,9 @@ void ResourcesManager::Destroy() {
     if (loadingAnimal) {
         if (Transform* parent = loadingAnimal->transform().parent()) garrison::Destroy(&parent->sceneObject());
     }
+    // Templates held only by the cache go first; their prototypes then go with them.
     Resources::UnloadUnusedAssets();
+    ReleaseUnusedTemplatePrototypes();
 }
 
 void ResourcesManager::LoadAsync(const std::string& path, std::function<void(Value)> callback) {
@@ -167,8 +170,22 @@ std::vector<std::shared_ptr<Sprite>> ResourcesManager::LoadSprites(const std::st
     return sprites;
 }
 
+GARRISON_REFLECT(ResourcesManager::SpritePrefabPath) {
+    using P = ResourcesManager::SpritePrefabPath;
+    ReflectConstant(r, "ARMYGROUP", [] { return std::string(P::ARMYGROUP); });
+    ReflectConstant(r, "ARMYGROUP_ARMYICON", [] { return std::string(P::ARMYGROUP_ARMYICON); });
+    ReflectConstant(r, "BUFFICON", [] { return std::string(P::BUFFICON); });
+    ReflectConstant(r, "Copy", [] { return std::string(P::Copy); });
+    ReflectConstant(r, "MainCityBuild", [] { return std::string(P::MainCityBuild); });
+    ReflectConstant(r, "CityDefendModel", [] { return std::string(P::CityDefendModel); });
+    ReflectConstant(r, "Formation", [] { return std::string(P::Formation); });
+    ReflectConstant(r, "Battle", [] { return std::string(P::Battle); });
+    ReflectConstant(r, "ItemSource", [] { return std::string(P::ItemSource); });
+}
+
 GARRISON_REFLECT(ResourcesManager) {
     r.Base<Behaviour>();
+    ReflectConstant(r, "spritePrefabPrefix", [] { return std::string(ResourcesManager::spritePrefabPrefix); });
     r.Field("loadingAnimal", &ResourcesManager::loadingAnimal);
     r.StaticProperty("instance", [] { return ResourcesManager::instance(); });
     r.Method("PlayLoadAnimal", &ResourcesManager::PlayLoadAnimal);

@@ -42,7 +42,8 @@ public:
     static Handle<ResourcesManager> instance();
 
     void PlayLoadAnimal(int loadCount);
-    // The loading indicator's parent goes, and assets nobody holds are unloaded.
+    // The loading indicator's parent goes, and assets nobody holds are unloaded, with the prototypes that
+    // serve the components of templates.
     void Destroy();
 
     static void LoadAsync(const std::string& path, std::function<void(Value)> callback);

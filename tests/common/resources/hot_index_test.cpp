@@ -2,6 +2,8 @@
 
 #include "common/resources/aes_crypto.h"
 #include "common/resources/hot_updata_manager.h"
+#include "engine/platform/asset_bundle.h"
+#include "engine/platform/preferences.h"
 #include "engine/scene_object.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,8 @@ TEST_F(HotIndex, MalformedListsFailToBuild) {
          R"(<r><level name="a" sizeKB="x" md5="m" IsUseEncryption="False" IsMd5Name="False">1</level></r>)"},
         {"flag not a boolean",
          R"(<r><level name="a" sizeKB="1" md5="m" IsUseEncryption="yes" IsMd5Name="False">1</level></r>)"},
+        {"md5 missing", R"(<r><level name="a" sizeKB="1" IsUseEncryption="False" IsMd5Name="False">1</level></r>)"},
+        {"name missing", R"(<r><level md5="m" sizeKB="1" IsUseEncryption="False" IsMd5Name="False">1</level></r>)"},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(HotDataContext::ParseVersionXML(c.xml), std::runtime_error) << c.what;
@@ -218,9 +222,11 @@ TEST_F(HotIndex, StreamingCopyIsReadDirectlyOrThroughItsList) {
     Write(StreamingFolder() / "Config" / "beef", EncryptWithOpenssl("listed", kKey));
     Write(HotFolder() / "x", std::string("outside the streaming copy"));
 
-    auto direct = HotDataContext::LoadStreamingByte("DLL/direct.dll");
-    ASSERT_TRUE(direct);
-    EXPECT_EQ(std::string(direct->begin(), direct->end()), "direct");
+    for (const char* path : {"DLL/direct.dll", "/DLL/direct.dll"}) {
+        auto direct = HotDataContext::LoadStreamingByte(path);
+        ASSERT_TRUE(direct) << path;
+        EXPECT_EQ(std::string(direct->begin(), direct->end()), "direct");
+    }
     auto listed = HotDataContext::LoadStreamingByte("Config/a.pbd");
     ASSERT_TRUE(listed);
     EXPECT_EQ(std::string(listed->begin(), listed->end()), "listed");
@@ -238,11 +244,52 @@ TEST_F(HotIndex, SwitchComponentSetsHotUpdateAndBuildsThePayAddress) {
     EXPECT_TRUE(manager->payIPAddrees.empty());
     Frames(1);
     EXPECT_EQ(HotUpdataManager::Instance(), manager);
-    EXPECT_EQ(manager->payIPAddrees, HotUpdataManager::ResourcesIPAddress(1) + HotUpdataManager::kPayAddressQuery);
-    EXPECT_FALSE(HotUpdataManager::ResourcesIPAddress(1).empty());
-    EXPECT_EQ(HotUpdataManager::ResourcesIPAddress(3), "");
-    EXPECT_EQ(HotUpdataManager::ResourcesIPAddress(-1), "");
+    EXPECT_EQ(manager->payIPAddrees,
+              "http://test.garrison.invalid/GamePay/index.php/svrconfigApi/svrpath_new?pt={0}&ver={1}");
     HotUpdataManager::currentNetType = nullptr;
+}
+
+TEST_F(HotIndex, ServerAddressesAreSettingsWithBuiltInDefaults) {
+    struct Case {
+        NetType type;
+        const char* key;
+        const char* defaultAddress;
+    } cases[] = {
+        {NetType::IsDebug, "HotUpdataManager.IsDebug", "http://192.168.1.100"},
+        {NetType::IsTest, "HotUpdataManager.IsTest", "http://test.garrison.invalid"},
+        {NetType::IsRelease, "HotUpdataManager.IsRelease", "https://garrison.invalid"},
+    };
+    for (const auto& c : cases) {
+        int type = static_cast<int>(c.type);
+        PlayerPrefs::DeleteKey(c.key);
+        EXPECT_EQ(HotUpdataManager::ServerAddress(type), c.defaultAddress) << c.key;
+        PlayerPrefs::SetString(c.key, "http://10.1.2.3:8080");
+        EXPECT_EQ(HotUpdataManager::ServerAddress(type), "http://10.1.2.3:8080") << c.key;
+        HotUpdataManager::currentNetType = [type] { return type; };
+        EXPECT_EQ(HotUpdataManager::ResourcesIPAddress(), "http://10.1.2.3:8080") << c.key;
+        PlayerPrefs::DeleteKey(c.key);
+    }
+    for (int outside : {-1, 3}) {
+        HotUpdataManager::currentNetType = [outside] { return outside; };
+        EXPECT_EQ(HotUpdataManager::ResourcesIPAddress(), "");
+    }
+    HotUpdataManager::currentNetType = nullptr;
+    EXPECT_EQ(HotUpdataManager::ResourcesIPAddress(), ""); // no network type known
+    PlayerPrefs::Save();                                   // while this test's data folder is there
+}
+
+TEST_F(HotIndex, AnEntryPutIntoTheIndexByHandIsCheckedWhenJoined) {
+    WriteList({{.name = "Config/ok.pbd"}});
+    auto& index = *HotDataContext::Instance();
+    auto bad = std::make_shared<LevelVersionData>();
+    bad->name = "Config/x.pbd";
+    bad->md5 = "../../../outside";
+    bad->IsMd5Name = true;
+    index.m_LevelVersionDic["Config/x.pbd"] = bad; // the index is a public field, reachable by name
+    EXPECT_EQ(HotWWW::NewURl("Config/x.pbd"), "");
+    EXPECT_TRUE(Logged("leaves the hot folder"));
+    EXPECT_FALSE(HotWWW::dicUrlOrVersionData.contains("Config/x.pbd"));
+    EXPECT_FALSE(AssetBundleManager::BytesFromVersionData(*bad));
 }
 
 } // namespace
@@ -253,36 +300,67 @@ namespace {
 
 // The game assembly reaches these by name; a member missing from reflection fails only at run time there.
 TEST(HotReflection, MembersReachedByNameAreDeclared) {
+    enum Kind { Field, Method };
     struct Case {
         const char* type;
         const char* member;
-        bool method;
+        Kind kind;
     } cases[] = {
-        {"HotDataContext", "Instance", false},
-        {"HotDataContext", "streamingReadPath", false},
-        {"HotDataContext", "FileReadPath", false},
-        {"HotDataContext", "DecryptBytes", true},
-        {"HotDataContext", "GetVersionData", true},
-        {"LevelVersionData", "RealName", false},
-        {"LevelVersionData", "IsUseEncryption", false},
-        {"HotWWW", "bytes", false},
-        {"HotUpdataManager", "openHotUpdata", false},
-        {"HotUpdataManager", "payIPAddrees", false},
-        {"HotResources", "Load", true},
-        {"HotResources", "LoadAll", true},
-        {"HotResources", "LoadAsync", true},
-        {"AssetBundleManager", "Instance", false},
-        {"AssetBundleManager", "Clears", true},
-        {"ResourcesManager", "AddChild", true},
-        {"ResourcesManager", "LoadSprite", true},
-        {"ResourcesManager", "LoadUiPrefab", true},
-        {"ResourcesManager", "LoadPrefab", true},
-        {"ResourcesManager", "LoadSprites", true},
+        {"HotDataContext", "keyLength", Field},
+        {"HotDataContext", "HotDirector", Field},
+        {"HotDataContext", "Assetbundles", Field},
+        {"HotDataContext", "sceneExten", Field},
+        {"HotDataContext", "Instance", Field},
+        {"HotDataContext", "IsHotUpdate", Field},
+        {"HotDataContext", "streamingReadPath", Field},
+        {"HotDataContext", "FileReadPath", Field},
+        {"HotDataContext", "m_LevelVersionDic", Field},
+        {"HotDataContext", "dicResourcesList", Field},
+        {"HotDataContext", "DecryptBytes", Method},
+        {"HotDataContext", "GetVersionData", Method},
+        {"HotDataContext", "LoadStreamingByte", Method},
+        {"LevelVersionData", "RealName", Field},
+        {"LevelVersionData", "IsUseEncryption", Field},
+        {"HotWWW", "trimChar", Field},
+        {"HotWWW", "dicUrlOrNewUrl", Field},
+        {"HotWWW", "dicUrlOrVersionData", Field},
+        {"HotWWW", "bytes", Field},
+        {"HotWWW", "NewURl", Method},
+        {"HotUpdata.HotUpdataManager", "openHotUpdata", Field},
+        {"HotUpdata.HotUpdataManager", "payIPAddrees", Field},
+        {"HotUpdata.HotUpdataManager", "ResourcesIPAddress", Field},
+        {"HotUpdata.HotUpdataManager", "currentNetType", Field},
+        {"HotResources", "asyncLoadUpdate", Field},
+        {"HotResources", "Load", Method},
+        {"HotResources", "LoadAll", Method},
+        {"HotResources", "LoadAsync", Method},
+        {"HotResources", "BuiltInPath", Method},
+        {"HotResources", "BundleKey", Method},
+        {"AssetBundleManager", "Instance", Field},
+        {"AssetBundleManager", "cacheAbDic", Field},
+        {"AssetBundleManager", "downTempDic", Field},
+        {"AssetBundleManager", "dicLoadSwitch", Field},
+        {"AssetBundleManager", "m_ResourceRequest", Field},
+        {"AssetBundleManager", "asyncLoadUpdate", Field},
+        {"AssetBundleManager", "DepthRely", Method},
+        {"AssetBundleManager", "AddResourcesAsynLoadEvent", Method},
+        {"AssetBundleManager", "Clears", Method},
+        {"AssetBundleManager.LoadSwitch", "Off", Method},
+        {"ResourcesManager", "spritePrefabPrefix", Field},
+        {"ResourcesManager", "loadingAnimal", Field},
+        {"ResourcesManager", "AddChild", Method},
+        {"ResourcesManager", "LoadSprite", Method},
+        {"ResourcesManager", "LoadUiPrefab", Method},
+        {"ResourcesManager", "LoadPrefab", Method},
+        {"ResourcesManager", "LoadSprites", Method},
+        {"ResourcesManager.SpritePrefabPath", "ARMYGROUP_ARMYICON", Field},
+        {"ResourcesManager.SpritePrefabPath", "ItemSource", Field},
+        {"HotAssetSource", "Load", Method},
     };
     for (const auto& c : cases) {
         const TypeInfo* type = TypeInfo::Find(c.type);
         ASSERT_TRUE(type) << c.type;
-        if (c.method)
+        if (c.kind == Method)
             EXPECT_FALSE(type->FindMethods(c.member).empty()) << c.type << "." << c.member;
         else
             EXPECT_TRUE(type->FindField(c.member)) << c.type << "." << c.member;
@@ -290,6 +368,94 @@ TEST(HotReflection, MembersReachedByNameAreDeclared) {
     // Both forms of a bundle load, with and without an answer callback, go by the one name.
     EXPECT_TRUE(TypeInfo::Find("AssetBundleManager")->FindMethod("Load", 1));
     EXPECT_TRUE(TypeInfo::Find("AssetBundleManager")->FindMethod("Load", 2));
+}
+
+// Constants are fields, not properties, and carry their values.
+TEST(HotReflection, ConstantsAreFieldsWithTheirValues) {
+    struct Case {
+        const char* type;
+        const char* member;
+        Value value;
+    } cases[] = {
+        {"HotDataContext", "keyLength", ToValue(16)},
+        {"HotDataContext", "OhtersDirector", ToValue(std::string("Ohters"))},
+        {"HotDataContext", "resourcesAbName", ToValue(std::string("assets.resources."))},
+        {"ResourcesManager", "spritePrefabPrefix", ToValue(std::string("SpritePrefabs/"))},
+        {"ResourcesManager.SpritePrefabPath", "ARMYGROUP_ARMYICON", ToValue(std::string("ArmyGroup/ArmyIcon/"))},
+        {"HotUpdata.HotUpdataManager", "kPayAddressQuery",
+         ToValue(std::string("/GamePay/index.php/svrconfigApi/svrpath_new?pt={0}&ver={1}"))},
+    };
+    for (const auto& c : cases) {
+        const FieldInfo* field = TypeInfo::Find(c.type)->FindField(c.member);
+        ASSERT_TRUE(field) << c.member;
+        EXPECT_TRUE(field->isStatic) << c.member;
+        EXPECT_FALSE(field->isProperty) << c.member;
+        EXPECT_TRUE(field->readOnly) << c.member;
+        EXPECT_EQ(field->Get(Value()), c.value) << c.member;
+    }
+    const FieldInfo* trim = TypeInfo::Find("HotWWW")->FindField("trimChar");
+    ASSERT_TRUE(trim);
+    EXPECT_FALSE(trim->isProperty);
+    EXPECT_EQ(FromValue<std::vector<char>>(trim->Get(Value())), (std::vector<char>{'/', '\\'}));
+}
+
+TEST_F(HotIndex, ReflectedFormsAnswerNullWhereThePartSaysNull) {
+    WriteList({{.name = "Config/a.txt"}});
+    Write(HotFolder() / "Config" / "a.txt", std::string("abc"));
+    const TypeInfo& bundles = *TypeInfo::Find("AssetBundleManager");
+    auto manager = AssetBundleManager::Instance();
+    Value self = Value::OfObject(manager.Get());
+    const TypeInfo& bytesType = TypeOf<std::vector<uint8_t>>();
+
+    const MethodInfo* loadByte = bundles.FindMethod("LoadByte", 1);
+    ASSERT_TRUE(loadByte);
+    EXPECT_EQ(loadByte->result, &bytesType);
+    Value listed[] = {ToValue(std::string("Config/a.txt"))};
+    EXPECT_EQ(FromValue<std::vector<uint8_t>>(loadByte->Invoke(self, listed)), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    Value unlisted[] = {ToValue(std::string("Config/none.txt"))};
+    EXPECT_TRUE(loadByte->Invoke(self, unlisted).IsNull());
+    Value leading[] = {ToValue(std::string("\\Config/a.txt"))};
+    EXPECT_FALSE(loadByte->Invoke(self, leading).IsNull()) << "loaders strip a leading separator";
+
+    const MethodInfo* asset = bundles.FindMethod("GetAbObject", 3);
+    ASSERT_TRUE(asset);
+    Value unknownType[] = {Value::Null(TypeOf<AssetBundleManager::Bundle>()), ToValue(std::string("a")),
+                           ToValue(std::string("NoSuchType"))};
+    EXPECT_THROW(asset->Invoke(Value(), unknownType), std::invalid_argument);
+
+    const MethodInfo* streaming = TypeInfo::Find("HotDataContext")->FindMethod("LoadStreamingByte", 1);
+    ASSERT_TRUE(streaming);
+    EXPECT_EQ(streaming->result, &bytesType);
+    EXPECT_TRUE(streaming->Invoke(Value(), unlisted).IsNull());
+
+    Value context = ToValue(HotDataContext::Instance());
+    Value list = TypeInfo::Find("HotDataContext")->FindField("LevelVersionDic")->Get(context);
+    EXPECT_TRUE(list.Type()->map->remove(list.Ptr(), ToValue(std::string("Config/a.txt"))));
+    EXPECT_FALSE(HotDataContext::Instance()->LevelVersionDic().contains("Config/a.txt")) << "a view, not a copy";
+    const MethodInfo* folder = TypeInfo::Find("HotDataContext")->FindMethod("ResourcesDirectorData", 1);
+    Value noFolder[] = {ToValue(std::string("hotupdate.none"))};
+    EXPECT_TRUE(folder->Invoke(context, noFolder).IsNull());
+}
+
+TEST_F(HotIndex, HotWWWIsConstructedByNameAndTheSwitchHasItsNamespace) {
+    WriteList({{.name = "Config/a.txt"}});
+    Write(HotFolder() / "Config" / "a.txt", std::string("abc"));
+    const TypeInfo& type = *TypeInfo::Find("HotWWW");
+    const MethodInfo* constructor = type.FindMethod(".ctor", 1);
+    ASSERT_TRUE(constructor);
+    EXPECT_TRUE(constructor->isConstructor);
+    Value url[] = {ToValue(std::string("Config/a.txt"))};
+    auto www = FromValue<std::shared_ptr<HotWWW>>(constructor->Invoke(Value(), url));
+    ASSERT_TRUE(www);
+    for (int i = 0; i < 100 && www->keepWaiting(); ++i)
+        Frames(1);
+    EXPECT_EQ(www->text(), "abc");
+
+    const TypeInfo* manager = TypeInfo::Find("HotUpdata.HotUpdataManager");
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->nameSpace, "HotUpdata");
+    EXPECT_EQ(manager->name, "HotUpdataManager");
+    EXPECT_EQ(TypeInfo::Find("HotUpdataManager"), manager) << "scenes name components by their short name";
 }
 
 } // namespace

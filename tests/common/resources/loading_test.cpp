@@ -131,6 +131,28 @@ TEST_F(Loading, AsyncLoadsAnswerFromTheBundleOnceEach) {
     EXPECT_EQ(typed, std::vector<std::string>{"from bundle"});
 }
 
+TEST_F(Loading, ADependencyTwoRequestsDownloadIsCachedOnceAndServesBoth) {
+    Install({{kCommon, {{"shared.txt", "shared"}}},
+             {kLogin, {{"login.txt", "first"}}},
+             {kLoginAlt, {{"login.txt", "second"}}}},
+            std::string(R"({"bundles": [{"name": ")") + kLogin + R"(", "hash": "1", "dependencies": [")" + kCommon +
+                R"("]}, {"name": ")" + kLoginAlt + R"(", "hash": "2", "dependencies": [")" + kCommon +
+                R"("]}, {"name": ")" + kCommon + R"(", "hash": "3", "dependencies": []}]})");
+    auto manager = AssetBundleManager::Instance();
+    std::vector<AssetBundleManager::Bundle> answers, shared;
+    manager->Load(Path(kLogin), [&](auto bundle) { answers.push_back(bundle); });
+    manager->Load(Path(kLoginAlt), [&](auto bundle) { answers.push_back(bundle); });
+    manager->Load(Path(kCommon), [&](auto bundle) { shared.push_back(bundle); });
+    RunUntil([&] { return answers.size() == 2 && shared.size() == 1; });
+    Frames(3);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0] && answers[1]);
+    ASSERT_EQ(shared.size(), 1u);
+    ASSERT_TRUE(shared[0]);
+    EXPECT_EQ(manager->cacheAbDic.at(Path(kCommon)), shared[0]) << "the first download stays the cached one";
+    EXPECT_FALSE(shared[0]->isUnloaded());
+}
+
 TEST_F(Loading, AShutRequestAnswersNobody) {
     InstallLoginWithDependency();
     auto manager = AssetBundleManager::Instance();
@@ -206,6 +228,29 @@ TEST_F(Loading, ClearsAnswersWaitingCallersWithNull) {
     EXPECT_TRUE(manager->m_AssetBundleManifest); // the manifest stays
 }
 
+// A caller answered with null by a clear that asks again at once starts a request of its own.
+TEST_F(Loading, ACallerThatAsksAgainFromItsClearedAnswerIsAnswered) {
+    for (bool all : {true, false}) {
+        InstallLoginWithDependency();
+        auto manager = AssetBundleManager::Instance();
+        EXPECT_TRUE(manager->Load(Path(kCommon)));
+        AssetBundleManager::Bundle retried;
+        int answers = 0;
+        manager->Load(Path(kLogin), [&, manager](auto bundle) {
+            ++answers;
+            if (!bundle) manager->Load(Path(kLogin), [&](auto again) { retried = again; });
+        });
+        if (all)
+            manager->Clears();
+        else
+            manager->Clear(kLogin);
+        RunUntil([&] { return retried != nullptr; });
+        EXPECT_EQ(answers, 1) << (all ? "Clears" : "Clear");
+        EXPECT_TRUE(retried) << (all ? "Clears" : "Clear");
+        manager->Clears();
+    }
+}
+
 TEST_F(Loading, ACallerAfterClearsIsAnsweredThoughTheOldRequestEndsLater) {
     InstallLoginWithDependency();
     auto manager = AssetBundleManager::Instance();
@@ -222,6 +267,71 @@ TEST_F(Loading, ACallerAfterClearsIsAnsweredThoughTheOldRequestEndsLater) {
     EXPECT_EQ(oldAnswers, 1);
     EXPECT_EQ(newAnswers, 1) << "the shut routine must not take the new caller with it";
     EXPECT_EQ(newText, "loaded");
+}
+
+// The request for the dependency is under way when the list goes bad; mapping the next file then throws.
+TEST_F(Loading, AFileThatCannotBeRequestedIsAFailureAnsweredWithNull) {
+    InstallLoginWithDependency();
+    auto manager = AssetBundleManager::Instance();
+    int answers = 0;
+    AssetBundleManager::Bundle answer = AssetBundle::LoadFromMemory(MakeZip({{"x.txt", "x"}}), "placeholder");
+    manager->Load(Path(kLogin), [&](auto bundle) {
+        ++answers;
+        answer = bundle;
+    });
+    std::string goodList =
+        ListXml({{.name = "Assetbundles/Assetbundles"}, {.name = Path(kCommon)}, {.name = Path(kLogin)}});
+    Write(HotFolder() / "LevelVersion.xml", std::string("<root><level"));
+    HotDataContext::SetInstance(nullptr);
+    RunUntil([&] { return answers > 0; });
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(Logged(" 热加载失败:"));
+    EXPECT_TRUE(manager->downTempDic.empty());
+    EXPECT_TRUE(manager->dicLoadSwitch.empty());
+
+    // Nothing of the failed request is left for a later one to join.
+    Write(HotFolder() / "LevelVersion.xml", goodList);
+    HotDataContext::SetInstance(nullptr);
+    AssetBundleManager::Bundle later;
+    manager->Load(Path(kLogin), [&](auto bundle) { later = bundle; });
+    RunUntil([&] { return later != nullptr; });
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->Contains("login"));
+}
+
+TEST_F(Loading, ARequestCutShortWithItsRoutinesLeavesNothingForLaterCallersToJoin) {
+    InstallLoginWithDependency();
+    auto manager = AssetBundleManager::Instance();
+    manager->Load(Path(kLogin), [](auto) {});
+    manager->StopAllRoutines();
+    EXPECT_TRUE(manager->downTempDic.empty());
+    EXPECT_TRUE(manager->dicLoadSwitch.empty());
+    AssetBundleManager::Bundle later;
+    manager->Load(Path(kLogin), [&](auto bundle) { later = bundle; });
+    RunUntil([&] { return later != nullptr; });
+    EXPECT_TRUE(later);
+}
+
+// A component taken from a template lives on the template's prototype: it outlives the bundle's unloading like
+// any asset taken from it, and goes when unused assets are released.
+TEST_F(Loading, TemplatePrototypesGoWithTheirTemplatesWhenUnusedAssetsAreReleased) {
+    const char* hero = "assets.resources.hotupdate.ui.hero_prefab.ab";
+    Install({{hero, {{"hero.template.json", R"({"components": [{"type": "SpriteRenderer", "sortingOrder": 3}]})"}}}},
+            std::string(R"({"bundles": [{"name": ")") + hero + R"(", "hash": "1", "dependencies": []}]})");
+    Handle<SpriteRenderer> renderer = HotResources::Load<SpriteRenderer>("UI/Hero");
+    ASSERT_TRUE(renderer);
+    ResourcesManager::instance()->Destroy();
+    EXPECT_TRUE(renderer) << "its bundle still holds the template";
+
+    AssetBundleManager::Instance()->Clears();
+    EXPECT_TRUE(renderer) << "assets taken from an unloaded bundle stay";
+    ResourcesManager::instance()->Destroy();
+    EXPECT_FALSE(renderer) << "nobody holds the template any more";
+
+    Handle<SpriteRenderer> again = HotResources::Load<SpriteRenderer>("UI/Hero");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->sortingOrder, 3);
 }
 
 TEST_F(Loading, DroppingTheIndexForgetsTheManifest) {
