@@ -7,10 +7,12 @@
 //     down->DownLoad(url, path);
 //     while (!down->isDone() && !down->isFailed()) { ShowProgress(down->progress()); co_await NextFrame(); }
 //
-// Only a ranged answer (206) that starts at the file's length is appended; a whole answer (200) rewrites the
-// file from byte 0, and an error page is never stored. Failed or stalled requests are retried every second
-// until `Close`; a 404 (of the length probe or of the download) ends the download as failed. Done means the
-// file holds exactly the server's bytes.
+// Only a ranged answer (206) that starts at the file's length, and belongs to a file of the announced length,
+// is appended; a whole answer (200) rewrites the file from byte 0, and an error page is never stored. Failed
+// or stalled requests are retried every second until `Close`; a 404 (of the length probe or of the download)
+// and an address that is not http or https end the download as failed. A server that refuses the length
+// probe (403, 405, ...) is asked with the GET alone, whose range answer carries the length. Done means the
+// file holds exactly the server's bytes. Redirects are followed, to http and https addresses only.
 
 #include <atomic>
 #include <cstdint>
@@ -42,26 +44,38 @@ public:
     // Why the download failed, or the last retried error; empty when none.
     std::string error() const;
 
-    // HEAD request: the answer's Content-Length, or -1 when there is none (or no answer came).
+    // HEAD request: the answer's Content-Length, or -1 when there is none (or no answer came, the answer is an
+    // error, or the address is not http or https).
     int64_t GetLength(const std::string& url);
-    // False for a URL that cannot be parsed or that the server answers with 404; an unreachable server counts
-    // as existing.
+    // False for a URL that cannot be parsed, that is not http or https, or that the server answers with 404; an
+    // unreachable server counts as existing.
     static bool UrlIsExist(const std::string& url);
 
     // Stop request: set by Close, cleared by DownLoad; read by the download thread.
     std::atomic<bool> isStop{false};
-    // Seconds without a received byte after which a request counts as stalled and is retried.
+    // Seconds without a received byte after which a request counts as stalled and is retried. Read by
+    // DownLoad (the running thread keeps its own copy) and by GetLength.
     int stallSeconds = 30;
-    // Pause between attempts, in milliseconds.
+    // Pause between attempts, in milliseconds; read by DownLoad like stallSeconds.
     int retryDelayMs = 1000;
     // The download thread.
     std::thread thread;
 
 private:
-    void Run(std::string url, std::string savePath);
+    // What the download thread reads of the public fields, copied when it starts.
+    struct Timing {
+        int stallSeconds;
+        int retryDelayMs;
+    };
+    enum class Attempt { Done, Failed, Retry, Stopped };
+
+    void Run(std::string url, std::string savePath, Timing timing);
+    // One length probe and one GET; says whether the download has ended.
+    Attempt TryOnce(const std::string& url, const std::string& savePath, int fd, Timing timing);
+    Attempt Fail(const std::string& url, std::string why);
     void SetError(std::string text);
     // Sleeps retryDelayMs in short steps; false when a stop was requested meanwhile.
-    bool Pause();
+    bool Pause(Timing timing);
 
     std::atomic<bool> done_{false};
     std::atomic<bool> failed_{false};

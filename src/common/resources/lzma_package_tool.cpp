@@ -18,14 +18,17 @@ namespace {
 constexpr size_t kHeaderBytes = 13;
 constexpr size_t kPieceBytes = 1u << 20;
 constexpr size_t kReadBytes = 1u << 18;
-constexpr uint64_t kDecoderMemoryLimit = 1ull << 30;
+// The header's dictionary size decides how much the decoder allocates. The packer's presets go up to a
+// 64 MiB dictionary (-9); the decoder's own state adds well under 1 MiB. Anything larger is refused.
+constexpr uint64_t kLargestDictionary = 64ull << 20;
+constexpr uint64_t kDecoderMemoryLimit = kLargestDictionary + (1ull << 20);
 
 const char* LzmaError(lzma_ret ret) {
     switch (ret) {
     case LZMA_MEM_ERROR:
         return "out of memory";
     case LZMA_MEMLIMIT_ERROR:
-        return "dictionary too large";
+        return "dictionary larger than 64 MiB";
     case LZMA_FORMAT_ERROR:
         return "not an LZMA archive";
     case LZMA_OPTIONS_ERROR:
@@ -137,11 +140,14 @@ int64_t DeclaredSize(const uint8_t* header) {
     return static_cast<int64_t>(size);
 }
 
-// RAII for the routine: when the routine is dropped before its end, the decoding thread is told to stop.
+// Ends a routine that is dropped before its end (its owner destroyed, say): the decoding thread is told to
+// stop, and the state says that the unpacking did not complete.
 struct InterruptOnExit {
     std::shared_ptr<ZipDecompressAsyncData> data;
+    bool ended = false;
     ~InterruptOnExit() {
-        if (data) data->Interrupt();
+        if (!ended) data->SetError("unpacking was stopped before its end");
+        data->Interrupt();
     }
 };
 
@@ -187,7 +193,7 @@ void ZipDecompressAsyncData::SetError(std::string text) {
 
 void ZipDecompressAsyncData::Push(std::vector<uint8_t> piece) {
     std::unique_lock lock(lock_);
-    drained_.wait(lock, [&] { return interrupted_ || queued_ == 0 || queued_ + piece.size() <= windowBytes; });
+    drained_.wait(lock, [&] { return interrupted_ || queued_ == 0 || queued_ + piece.size() <= window_; });
     if (interrupted_) return;
     queued_ += piece.size();
     pieces_.push_back(std::move(piece));
@@ -254,52 +260,81 @@ void LzmaPackageTool::Decode(ZipDecompressAsyncData& data) {
     std::fclose(file);
 }
 
-void LzmaPackageTool::AsyncDecompress(std::shared_ptr<ZipDecompressAsyncData> data) {
-    if (!data) return;
-    Decode(*data);
+void LzmaPackageTool::DecodeAndFinish(ZipDecompressAsyncData& data) {
+    Decode(data);
     Log::Error("解压结束...");
-    data->SetIsFinish(true);
+    data.SetIsFinish(true);
 }
+
+void LzmaPackageTool::AsyncDecompress(std::shared_ptr<ZipDecompressAsyncData> data) {
+    if (data) DecodeAndFinish(*data);
+}
+
+bool LzmaPackageTool::StartDecoding(const std::string& appVersionPath, ZipDecompressAsyncData& data) {
+    uint8_t header[kHeaderBytes];
+    FILE* file = std::fopen(appVersionPath.c_str(), "rb");
+    if (!file) {
+        data.SetError(fmt::format("cannot open {}", appVersionPath));
+        return false;
+    }
+    size_t got = std::fread(header, 1, sizeof header, file);
+    std::fseek(file, 0, SEEK_END);
+    data.inputLength = static_cast<int64_t>(std::ftell(file));
+    std::fclose(file);
+    if (got < sizeof header) {
+        data.SetError(fmt::format("{} is too short for an archive", appVersionPath));
+        return false;
+    }
+    data.fileLength = std::max<int64_t>(DeclaredSize(header), -1);
+    data.inputPath = appVersionPath;
+    data.inputPosition = 0;
+    {
+        std::lock_guard lock(data.lock_);
+        data.window_ = std::max<size_t>(data.windowBytes, 1);
+    }
+    // The thread holds the state by address: the state owns the thread and joins it when it goes.
+    data.thread = std::thread([raw = &data] { DecodeAndFinish(*raw); });
+    return true;
+}
+
+namespace {
+
+// Runs one of the caller's callbacks. One that throws ends the unpacking as failed (the decoder is stopped),
+// and the exception goes on to the routine's owner like any escaped error.
+template <class F>
+decltype(auto) CallerStep(ZipDecompressAsyncData& data, const std::string& what, F&& step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        data.SetError(fmt::format("{} threw: {}", what, e.what()));
+        data.Interrupt();
+        throw;
+    } catch (...) {
+        data.SetError(fmt::format("{} threw", what));
+        data.Interrupt();
+        throw;
+    }
+}
+
+} // namespace
 
 Routine LzmaPackageTool::EnumDecompressToFiles(std::string appVersionPath, DecompressAction decomopressAction,
                                                OutFileAction outFileAction,
                                                std::shared_ptr<ZipDecompressAsyncData> data) {
     if (!data) data = std::make_shared<ZipDecompressAsyncData>();
-    if (data->thread.joinable()) {
-        // Each unpacking needs its own state; this one already belongs to a decoding thread.
-        Log::Error("unpacking {}: the decoding state is already in use", appVersionPath);
+    if (data->thread.joinable() || !data->inputPath.empty() || data->IsFinish()) {
+        // A state that has served an unpacking (or serves one now) would mix two archives' pieces.
+        data->SetError(fmt::format("unpacking {}: the decoding state has been used already", appVersionPath));
+        Log::Error("{}", data->error());
         co_return;
     }
     InterruptOnExit guard{data};
-    {
-        uint8_t header[kHeaderBytes];
-        FILE* file = std::fopen(appVersionPath.c_str(), "rb");
-        if (!file) {
-            data->SetError(fmt::format("cannot open {}", appVersionPath));
-            Log::Error("unpacking: {}", data->error());
-            data->SetIsFinish(true);
-            co_return;
-        }
-        size_t got = std::fread(header, 1, sizeof header, file);
-        std::fseek(file, 0, SEEK_END);
-        data->inputLength = static_cast<int64_t>(std::ftell(file));
-        std::fclose(file);
-        if (got < sizeof header) {
-            data->SetError(fmt::format("{} is too short for an archive", appVersionPath));
-            Log::Error("unpacking: {}", data->error());
-            data->SetIsFinish(true);
-            co_return;
-        }
-        data->fileLength = DeclaredSize(header);
-        if (data->fileLength < 0) data->fileLength = -1;
+    if (!StartDecoding(appVersionPath, *data)) {
+        Log::Error("unpacking: {}", data->error());
+        data->SetIsFinish(true);
+        guard.ended = true;
+        co_return;
     }
-    data->inputPath = appVersionPath;
-    data->inputPosition = 0;
-    data->thread = std::thread([raw = data.get()] {
-        Decode(*raw);
-        Log::Error("解压结束...");
-        raw->SetIsFinish(true);
-    });
 
     EntrySplitter splitter;
     double spentMs = 0;
@@ -307,13 +342,13 @@ Routine LzmaPackageTool::EnumDecompressToFiles(std::string appVersionPath, Decom
     while (true) {
         std::vector<uint8_t> piece = data->Take();
         if (piece.empty()) {
-            if (finished) {
-                break;
-            }
+            if (finished) break;
             finished = data->IsFinish();
             if (!finished) {
                 if (decomopressAction)
-                    decomopressAction(data->inputPosition.load(std::memory_order_relaxed), data->inputLength);
+                    CallerStep(*data, "the progress callback", [&] {
+                        decomopressAction(data->inputPosition.load(std::memory_order_relaxed), data->inputLength);
+                    });
                 co_await NextFrame();
             }
             continue; // after the finish, take what is still queued
@@ -325,15 +360,18 @@ Routine LzmaPackageTool::EnumDecompressToFiles(std::string appVersionPath, Decom
                 complete = splitter.Next(in);
             } catch (const std::exception& e) {
                 data->SetError(fmt::format("{}: {}", appVersionPath, e.what()));
-                data->Interrupt();
                 Log::Error("unpacking: {}", data->error());
+                guard.ended = true;
                 co_return;
             }
             if (!complete) break;
             auto start = std::chrono::steady_clock::now();
-            bool wrote = OutFile(splitter.name, std::move(splitter.content), outFileAction);
+            // An empty entry is handed over at once, outside the time budget.
+            bool timed = !splitter.content.empty();
+            bool wrote = CallerStep(*data, "the callback of entry " + splitter.Name(),
+                                    [&] { return OutFile(splitter.name, std::move(splitter.content), outFileAction); });
             splitter.content = {};
-            if (wrote)
+            if (wrote && timed)
                 spentMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (spentMs > 100.0) {
                 spentMs = 0;
@@ -341,6 +379,7 @@ Routine LzmaPackageTool::EnumDecompressToFiles(std::string appVersionPath, Decom
             }
         }
     }
+    guard.ended = true;
     if (data->error().empty() && !splitter.Clean())
         data->SetError(fmt::format("{}: {}", appVersionPath, CutMessage(splitter)));
     if (!data->error().empty()) Log::Error("unpacking: {}", data->error());
@@ -395,10 +434,11 @@ bool LzmaPackageTool::OutFile(const std::vector<uint8_t>& fileNameBytes, std::ve
 }
 
 GARRISON_REFLECT(ZipDecompressAsyncData) {
+    r.Constructor();
     r.Property("IsFinish", &ZipDecompressAsyncData::IsFinish, &ZipDecompressAsyncData::SetIsFinish);
     r.Property("error", [](ZipDecompressAsyncData& d) { return d.error(); });
-    r.Property("fileLength", &ZipDecompressAsyncData::fileLength);
-    r.Property("inputLength", &ZipDecompressAsyncData::inputLength);
+    r.Field("fileLength", &ZipDecompressAsyncData::fileLength);
+    r.Field("inputLength", &ZipDecompressAsyncData::inputLength);
     r.Property("inputPosition", [](ZipDecompressAsyncData& d) { return d.inputPosition.load(); });
     r.Field("inputPath", &ZipDecompressAsyncData::inputPath);
     r.Property(
@@ -407,8 +447,6 @@ GARRISON_REFLECT(ZipDecompressAsyncData) {
     r.Property("IsInterrupted", &ZipDecompressAsyncData::IsInterrupted);
     r.Method("Interrupt", &ZipDecompressAsyncData::Interrupt);
     r.Method("SetError", &ZipDecompressAsyncData::SetError);
-    r.Method("Push", &ZipDecompressAsyncData::Push);
-    r.Method("Take", &ZipDecompressAsyncData::Take);
 }
 
 GARRISON_REFLECT(LzmaPackageTool) {

@@ -76,7 +76,8 @@ public:
         std::string payload = body;
         if (honourRange && req.rangeStart >= 0) {
             if (req.rangeStart >= static_cast<int64_t>(body.size()))
-                return {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+                return {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(body.size()) +
+                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
             payload = body.substr(static_cast<size_t>(req.rangeStart));
             head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(req.rangeStart) + "-" +
                    std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n";

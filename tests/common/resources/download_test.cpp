@@ -1,6 +1,7 @@
 #include "common/resources/http_download.h"
 
 #include "download_server.h"
+#include "engine/reflect.h"
 
 #include <gtest/gtest.h>
 
@@ -57,26 +58,37 @@ protected:
     const std::string body_ = Blob(300000);
 };
 
-// Each case: what the file holds before, how the server treats ranges, and which range the GET must ask for.
+// Each case: what the file holds before, how the server treats ranges and the length probe, and which range
+// the first GET must ask for.
 TEST_F(DownloadTest, EndsWithExactlyTheServersBytes) {
     struct Case {
         const char* name;
         std::string before; // file content before the download; "-" means no file
         bool honourRange;
         int64_t expectRange; // -1: no Range header
+        int headStatus = 0;  // the length probe's answer when not the normal one
     };
     const std::string garbage = Blob(400000).substr(0, 350000); // longer than the server's file
+    const std::string half = body_.substr(0, 150000);
     const Case cases[] = {
         {"fresh", "-", true, -1},
-        {"resume from half", body_.substr(0, 150000), true, 150000},
-        {"server ignores the range", body_.substr(0, 150000), false, 150000},
+        {"resume from half", half, true, 150000},
+        {"server ignores the range", half, false, 150000},
         {"file longer than the server's", garbage, true, -1},
+        // Servers that refuse HEAD: the GET alone decides, its range answer giving the length.
+        {"length probe not allowed", "-", true, -1, 405},
+        {"length probe forbidden, resume", half, true, 150000, 403},
+        {"length probe not allowed, file whole", body_, true, 300000, 405},
+        {"length probe not allowed, file longer", garbage, true, 350000, 405},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
         if (c.before != "-") WriteFile(path_, c.before);
-        LoopbackServer server([&](const HttpRequest& r) { return LoopbackServer::Serve(body_, r, c.honourRange); });
+        LoopbackServer server([&](const HttpRequest& r) {
+            if (r.method == "HEAD" && c.headStatus != 0) return LoopbackServer::Status(c.headStatus);
+            return LoopbackServer::Serve(body_, r, c.honourRange);
+        });
         HttpDownLoad d;
         d.retryDelayMs = 20;
         d.DownLoad(server.Url("/package.bin"), path_.string());
@@ -89,6 +101,25 @@ TEST_F(DownloadTest, EndsWithExactlyTheServersBytes) {
         ASSERT_FALSE(gets.empty());
         EXPECT_EQ(gets.front().rangeStart, c.expectRange);
     }
+}
+
+TEST_F(DownloadTest, RangeOfAnotherFileIsNotAppended) {
+    // The server's file changed between the length probe and the GET: the first range starts at the file's
+    // length but belongs to a shorter file. Appending it would end "done" with a mix of two files.
+    const std::string other = Blob(290000);
+    WriteFile(path_, body_.substr(0, 150000));
+    std::atomic<int> gets{0};
+    LoopbackServer server([&](const HttpRequest& r) {
+        if (r.method == "GET" && gets++ == 0) return LoopbackServer::Serve(other, r);
+        return LoopbackServer::Serve(body_, r);
+    });
+    HttpDownLoad d;
+    d.retryDelayMs = 20;
+    d.DownLoad(server.Url("/p"), path_.string());
+    Wait(d);
+    ASSERT_TRUE(d.isDone());
+    EXPECT_TRUE(ReadFile(path_) == body_);
+    EXPECT_EQ(server.Gets().back().rangeStart, -1); // fetched anew from byte 0
 }
 
 TEST_F(DownloadTest, CompleteFileSendsNoGet) {
@@ -214,6 +245,7 @@ TEST_F(DownloadTest, CloseEndsTheDownloadPromptly) {
         EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::milliseconds(500));
         EXPECT_FALSE(d.isDone());
         EXPECT_FALSE(d.isFailed());
+        if (!stallHead) EXPECT_EQ(d.error(), "answered 503"); // the retried error names the server's answer
     }
 }
 
@@ -223,9 +255,13 @@ TEST_F(DownloadTest, LengthAndExistence) {
         if (r.path == "/nolength") return HttpAnswer{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"};
         return LoopbackServer::Serve(body_, r);
     });
+    const fs::path local = dir_ / "local.txt";
+    WriteFile(local, "a local file");
     HttpDownLoad d;
     EXPECT_EQ(d.GetLength(server.Url("/file")), static_cast<int64_t>(body_.size()));
     EXPECT_EQ(d.GetLength(server.Url("/nolength")), -1);
+    EXPECT_EQ(d.GetLength(server.Url("/missing")), -1); // not the length of the error page
+    EXPECT_EQ(d.GetLength("file://" + local.string()), -1);
 
     int closedPort = 0;
     {
@@ -242,9 +278,70 @@ TEST_F(DownloadTest, LengthAndExistence) {
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/file", true}, // unreachable counts as existing
         {"not a url", false},
         {"", false},
+        {"file://" + local.string(), false}, // only web addresses are usable
+        {"ftp://127.0.0.1:" + std::to_string(server.port) + "/file", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HttpDownLoad::UrlIsExist(c.url), c.exists) << c.url;
+}
+
+TEST_F(DownloadTest, OnlyWebAddressesAreFetched) {
+    // The address comes from the server's lists; it must not copy a local file into the hot folder, neither
+    // directly nor by a redirect.
+    const fs::path secret = dir_ / "secret.txt";
+    WriteFile(secret, "not for the hot folder");
+    LoopbackServer server([&](const HttpRequest&) {
+        return HttpAnswer{"HTTP/1.1 302 Found\r\nLocation: file://" + secret.string() +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+    });
+
+    HttpDownLoad direct;
+    direct.DownLoad("file://" + secret.string(), path_.string());
+    Wait(direct);
+    EXPECT_TRUE(direct.isFailed());
+    EXPECT_FALSE(direct.isDone());
+
+    HttpDownLoad redirected;
+    redirected.retryDelayMs = 20;
+    redirected.DownLoad(server.Url("/p"), path_.string());
+    Wait(redirected, std::chrono::milliseconds(300));
+    EXPECT_FALSE(redirected.isDone());
+    redirected.Close();
+    redirected.thread.join();
+    EXPECT_FALSE(fs::exists(path_) && fs::file_size(path_) > 0);
+}
+
+TEST_F(DownloadTest, ReachableByName) {
+    struct Case {
+        const char* type;
+        const char* member;
+        bool isProperty;
+    };
+    const Case fields[] = {
+        {"HttpDownLoad", "isDone", true},
+        {"HttpDownLoad", "progress", true},
+        {"HttpDownLoad", "isStop", false},
+        {"ZipDecompressAsyncData", "IsFinish", true},
+        {"ZipDecompressAsyncData", "fileLength", false},
+    };
+    for (const Case& c : fields) {
+        const TypeInfo* type = TypeInfo::Find(c.type);
+        ASSERT_TRUE(type) << c.type;
+        const FieldInfo* field = type->FindField(c.member);
+        ASSERT_TRUE(field) << c.type << "." << c.member;
+        EXPECT_EQ(field->isProperty, c.isProperty) << c.type << "." << c.member;
+    }
+    for (const char* name : {"HttpDownLoad", "ZipDecompressAsyncData"}) {
+        const MethodInfo* ctor = TypeInfo::Find(name)->FindMethod(".ctor", 0);
+        ASSERT_TRUE(ctor) << name;
+        Value made = ctor->Invoke(Value(), {});
+        EXPECT_FALSE(made.IsNull()) << name;
+        EXPECT_EQ(made.Type(), TypeInfo::Find(name));
+    }
+    Value down = TypeInfo::Find("HttpDownLoad")->FindMethod(".ctor", 0)->Invoke(Value(), {});
+    const FieldInfo* isStop = TypeInfo::Find("HttpDownLoad")->FindField("isStop");
+    isStop->Set(down, Value::Boolean(true));
+    EXPECT_TRUE(isStop->Get(down).AsBool());
 }
 
 } // namespace

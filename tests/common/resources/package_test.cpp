@@ -108,11 +108,17 @@ protected:
                 return accept;
             },
             run.data));
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!routine->finished && std::chrono::steady_clock::now() < until)
-            Frames(1);
+        RunUntil([&] { return routine->finished; });
         EXPECT_TRUE(routine->finished);
         return run;
+    }
+
+    // Runs frames until `done` (frames take no time here, the decoder's thread does).
+    template <class F>
+    void RunUntil(F done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            Frames(1);
     }
 
     fs::path dir_;
@@ -145,7 +151,7 @@ TEST_F(PackageTest, RoutineHandsOverEveryEntryInOrder) {
     ExpectSame(run.entries, entries);
     EXPECT_GE(run.progressCalls, 1); // reported in the first step at the latest
 
-    // A second unpacking with the same, spent state hands over nothing and leaves that state alone.
+    // A second unpacking with the same, spent state hands over nothing and says so on that state.
     Handle<SceneObject> object = SceneObject::Create("again");
     int handed = 0;
     RoutineHandle again = object->AddComponent<UnpackHost>()->StartRoutine(LzmaPackageTool::EnumDecompressToFiles(
@@ -153,7 +159,51 @@ TEST_F(PackageTest, RoutineHandsOverEveryEntryInOrder) {
     Frames(2);
     EXPECT_TRUE(again->finished);
     EXPECT_EQ(handed, 0);
+    EXPECT_NE(run.data->error(), "");
+}
+
+TEST_F(PackageTest, TheLargestPresetDecodes) {
+    // From a pipe the compressor cannot shrink the preset's 64 MiB dictionary to the input.
+    const Bytes decoded = Decoded(Sample());
+    const fs::path raw = dir_ / "raw", archive = dir_ / "nine.lzma";
+    WriteFile(raw, decoded);
+    const std::string cmd = "xz --format=lzma -9 -c < '" + raw.string() + "' > '" + archive.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Bytes bytes = ReadFile(archive);
+    ASSERT_EQ(bytes[1] | bytes[2] << 8 | bytes[3] << 16 | bytes[4] << 24, 64 << 20);
+    EXPECT_TRUE(LzmaPackageTool::DecompressLZMA(bytes) == decoded);
+    Run run = Unpack(archive);
     EXPECT_EQ(run.data->error(), "");
+    ExpectSame(run.entries, Sample());
+}
+
+TEST_F(PackageTest, ACallbackThatThrowsEndsTheUnpackingAsFailed) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3; ++i)
+        entries.push_back({"f" + std::to_string(i), Bytes_("x")});
+    const fs::path archive = Archive(Decoded(entries));
+    for (bool inProgress : {false, true}) {
+        SCOPED_TRACE(inProgress ? "progress callback" : "entry callback");
+        auto data = std::make_shared<ZipDecompressAsyncData>();
+        int handed = 0;
+        Handle<SceneObject> object = SceneObject::Create("unpacker");
+        const int errorsBefore = World::Get().ErrorCount();
+        RoutineHandle routine = object->AddComponent<UnpackHost>()->StartRoutine(LzmaPackageTool::EnumDecompressToFiles(
+            archive.string(),
+            [&](int64_t, int64_t) {
+                if (inProgress) throw std::runtime_error("disk full");
+            },
+            [&](std::string, Bytes) {
+                if (++handed == 2) throw std::runtime_error("disk full");
+                return true;
+            },
+            data));
+        RunUntil([&] { return routine->finished; });
+        EXPECT_TRUE(routine->finished);
+        EXPECT_NE(data->error().find("disk full"), std::string::npos) << data->error();
+        EXPECT_LE(handed, 2);
+        EXPECT_EQ(World::Get().ErrorCount(), errorsBefore + 1); // still counted as an escaped error
+    }
 }
 
 TEST_F(PackageTest, SynchronousFormsMatchTheRoutine) {
@@ -167,6 +217,8 @@ TEST_F(PackageTest, SynchronousFormsMatchTheRoutine) {
         return false; // results are ignored
     }));
     ExpectSame(got, entries);
+    EXPECT_FALSE(LzmaPackageTool::DecompressToFiles(
+        archive, [](std::string, Bytes) -> bool { throw std::runtime_error("disk full"); }));
 }
 
 TEST_F(PackageTest, CallbackTimeIsSpreadOverFrames) {
@@ -183,10 +235,15 @@ TEST_F(PackageTest, CallbackTimeIsSpreadOverFrames) {
     EXPECT_EQ(accepted.frames[3], accepted.frames[2]);
     EXPECT_EQ(accepted.frames[4], accepted.frames[3] + 1);
 
-    // Callbacks that write nothing do not count.
+    // Callbacks that write nothing do not count, nor do empty entries, which are handed over at once.
     Run refused = Unpack(archive, 60, false);
     ASSERT_EQ(refused.frames.size(), 5u);
     EXPECT_EQ(refused.frames.front(), refused.frames.back());
+    for (Entry& e : entries)
+        e.content.clear();
+    Run empty = Unpack(Archive(Decoded(entries), "empty.lzma"), 60, true);
+    ASSERT_EQ(empty.frames.size(), 5u);
+    EXPECT_EQ(empty.frames.front(), empty.frames.back());
 }
 
 TEST_F(PackageTest, BrokenArchivesEndWithAnError) {
@@ -205,6 +262,9 @@ TEST_F(PackageTest, BrokenArchivesEndWithAnError) {
     PutLength(negative, -5);
     Bytes emptyName = cutDecoded;
     emptyName.push_back(0);
+    // A header that asks for a 256 MiB dictionary; the data would decode with it.
+    Bytes hugeDictionary = good;
+    hugeDictionary[4] = 0x10;
 
     struct Case {
         const char* name;
@@ -221,6 +281,7 @@ TEST_F(PackageTest, BrokenArchivesEndWithAnError) {
         {"entry larger than the data", ReadFile(Archive(huge, "huge.lzma")), 1},
         {"negative length", ReadFile(Archive(negative, "negative.lzma")), 1},
         {"empty name", ReadFile(Archive(emptyName, "emptyname.lzma")), 1},
+        {"dictionary larger than any preset", hugeDictionary, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,22 +299,37 @@ TEST_F(PackageTest, BrokenArchivesEndWithAnError) {
     EXPECT_TRUE(missing.entries.empty());
 }
 
-TEST_F(PackageTest, DestroyingTheOwnerStopsTheDecoder) {
-    // Far more decoded data than the window: the decoder must not stay blocked once nobody reads.
-    Bytes decoded = Decoded({{"big", Bytes(64u << 20, 7)}});
-    const fs::path archive = Archive(decoded);
-    auto data = std::make_shared<ZipDecompressAsyncData>();
-    data->windowBytes = 1u << 20;
-    Handle<SceneObject> object = SceneObject::Create("unpacker");
-    Handle<UnpackHost> host = object->AddComponent<UnpackHost>();
-    host->StartRoutine(LzmaPackageTool::EnumDecompressToFiles(
-        archive.string(), nullptr, [](std::string, Bytes) { return true; }, data));
-    DestroyImmediate(object.Get());
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!data->IsFinish() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(data->IsFinish());
-    EXPECT_NE(data->error(), "");
+TEST_F(PackageTest, DestroyingTheOwnerEndsTheUnpackingAsFailed) {
+    // While decoding: far more decoded data than the window, so the decoder must not stay blocked once nobody
+    // reads. While splitting: decoding is over, but the entries after the stop are never handed over.
+    const fs::path big = Archive(Decoded({{"big", Bytes(64u << 20, 7)}}), "big.lzma");
+    std::vector<Entry> small;
+    for (int i = 0; i < 5; ++i)
+        small.push_back({"f" + std::to_string(i), Bytes_("x")});
+    const fs::path few = Archive(Decoded(small), "few.lzma");
+    for (bool whileSplitting : {false, true}) {
+        SCOPED_TRACE(whileSplitting ? "while splitting" : "while decoding");
+        auto data = std::make_shared<ZipDecompressAsyncData>();
+        data->windowBytes = 1u << 20;
+        int handed = 0;
+        Handle<SceneObject> object = SceneObject::Create("unpacker");
+        Handle<UnpackHost> host = object->AddComponent<UnpackHost>();
+        host->StartRoutine(LzmaPackageTool::EnumDecompressToFiles((whileSplitting ? few : big).string(), nullptr,
+                                                                  [&](std::string, Bytes) {
+                                                                      std::this_thread::sleep_for(
+                                                                          std::chrono::milliseconds(60));
+                                                                      return ++handed > 0;
+                                                                  },
+                                                                  data));
+        if (whileSplitting) RunUntil([&] { return handed > 0; });
+        DestroyImmediate(object.Get());
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!data->IsFinish() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(data->IsFinish());
+        EXPECT_NE(data->error(), "");
+        if (whileSplitting) EXPECT_EQ(handed, 2);
+    }
 }
 
 } // namespace
