@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "common/config_data.h"
 #include "engine/audio/audio.h"
 #include "engine/command_line.h"
 #include "engine/content.h"
@@ -181,6 +182,8 @@ bool Client::ApplyPlatformSettings() {
     Application::SetEditor(settings.editor);
     Application::SetInternetReachability(settings.reachability);
     Application::SetPersistentDataPath(options_.data.string());
+    // The stored settings live in the data folder, so the configuration that they hold is read only now.
+    ConfigData::LoadSettings();
     CommandLine::Set(options_.gameArguments, options_.master, options_.seed);
     Log::Info("platform {}, editor {}, network {}",
               TypeOf<RuntimePlatform>().FindConstant(int(settings.platform))->name, settings.editor,

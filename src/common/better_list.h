@@ -3,10 +3,12 @@
 // the capacity (and the old elements, past the count); sorting is in place and stable.
 //
 // The backing array is shared: ToArray hands out the array itself, so later changes to the list show in it.
+// Whoever holds it may also resize it; the list then counts at most the elements the array still has.
 // Main thread only.
 
 #include "engine/log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -47,12 +49,14 @@ public:
             return *this;
         }
         // An enumerator equals the end while its index is not below the list's current size.
-        bool operator==(const Enumerator& other) const { return AtEnd() == other.AtEnd() && (AtEnd() || index_ == other.index_); }
+        bool operator==(const Enumerator& other) const {
+            return AtEnd() == other.AtEnd() && (AtEnd() || index_ == other.index_);
+        }
         // Starting again is not supported.
         [[noreturn]] void Reset() { throw std::logic_error("BetterList enumerator cannot be reset"); }
 
     private:
-        bool AtEnd() const { return list_ == nullptr || !list_->buffer || index_ >= list_->size; }
+        bool AtEnd() const { return list_ == nullptr || index_ >= list_->Count(); }
         const BetterList* list_ = nullptr;
         int32_t index_ = 0;
     };
@@ -80,6 +84,7 @@ public:
 
     // Shrinks the buffer to exactly size elements (null when empty).
     void Trim() {
+        size = Count();
         if (size > 0) {
             if (size < Capacity()) {
                 auto trimmed = std::make_shared<std::vector<T>>(buffer->begin(), buffer->begin() + size);
@@ -99,16 +104,19 @@ public:
     }
 
     void Add(T item) {
-        if (!buffer || size == Capacity()) AllocateMore();
+        size = Count();
+        if (size == Capacity()) AllocateMore();
         (*buffer)[static_cast<size_t>(size++)] = std::move(item);
     }
 
     // Inserts before `index`; any index outside 0 .. size - 1 appends.
     void Insert(int32_t index, T item) {
-        if (!buffer || size == Capacity()) AllocateMore();
+        size = Count();
+        if (size == Capacity()) AllocateMore();
         if (index > -1 && index < size) {
             auto& b = *buffer;
-            for (int32_t i = size; i > index; --i) b[static_cast<size_t>(i)] = std::move(b[static_cast<size_t>(i - 1)]);
+            for (int32_t i = size; i > index; --i)
+                b[static_cast<size_t>(i)] = std::move(b[static_cast<size_t>(i - 1)]);
             b[static_cast<size_t>(index)] = std::move(item);
             ++size;
         } else {
@@ -119,8 +127,7 @@ public:
     bool Contains(const T& item) const { return IndexOf(item) >= 0; }
 
     int32_t IndexOf(const T& item) const {
-        if (!buffer || size <= 0) return -1;
-        for (int32_t i = 0; i < size; ++i)
+        for (int32_t i = 0, n = Count(); i < n; ++i)
             if ((*buffer)[static_cast<size_t>(i)] == item) return i;
         return -1;
     }
@@ -134,16 +141,19 @@ public:
     }
 
     void RemoveAt(int32_t index) {
-        if (!buffer || index < 0 || index >= size) return;
+        size = Count();
+        if (index < 0 || index >= size) return;
         auto& b = *buffer;
         --size;
-        for (int32_t i = index; i < size; ++i) b[static_cast<size_t>(i)] = std::move(b[static_cast<size_t>(i + 1)]);
+        for (int32_t i = index; i < size; ++i)
+            b[static_cast<size_t>(i)] = std::move(b[static_cast<size_t>(i + 1)]);
         b[static_cast<size_t>(size)] = T{};
     }
 
     // The last element, removed; the default value when empty.
     T Pop() {
-        if (!buffer || size == 0) return T{};
+        size = Count();
+        if (size == 0) return T{};
         auto& b = *buffer;
         T item = std::move(b[static_cast<size_t>(--size)]);
         b[static_cast<size_t>(size)] = T{};
@@ -160,7 +170,8 @@ public:
     // consistent comparison settles within size + 1 passes; one that keeps asking for swaps (e.g. one that
     // answers 1 for every pair) is stopped after twice that and leaves the same elements in some order.
     void Sort(const Comparison& comparer) {
-        if (!buffer || size < 2 || !comparer) return;
+        size = Count();
+        if (size < 2 || !comparer) return;
         auto& b = *buffer;
         int32_t start = 0;
         const int64_t maxPasses = 2 * static_cast<int64_t>(size) + 2;
@@ -186,6 +197,9 @@ public:
     }
 
 private:
+    // The elements in use: size, unless the shared array was cut below it.
+    int32_t Count() const { return std::min(size, Capacity()); }
+
     T& At(int32_t i) const {
         if (!buffer || i < 0 || static_cast<size_t>(i) >= buffer->size())
             throw std::out_of_range("BetterList index " + std::to_string(i) + " outside the capacity");

@@ -54,6 +54,7 @@ GARRISON_REFLECT(Config) {
     r.StaticField("preEffectSoundVolume", &Config::preEffectSoundVolume);
     r.StaticProperty("BJSoundVolume", &Config::BJSoundVolume, &Config::SetBJSoundVolume);
     r.StaticProperty("EffectSoundVolume", &Config::EffectSoundVolume, &Config::SetEffectSoundVolume);
+    r.Static("SetMusicVolumeListener", &Config::SetMusicVolumeListener);
 }
 
 } // namespace garrison

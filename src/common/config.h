@@ -22,7 +22,8 @@ public:
     static float EffectSoundVolume();
     static void SetEffectSoundVolume(float value);
 
-    // Called after the music volume changed; the script host installs the call into the game's audio manager.
+    // Called after the music volume changed; the script host installs the call into the game's audio manager
+    // (by name too: "SetMusicVolumeListener"). Until then a change is stored and told to no one.
     static void SetMusicVolumeListener(std::function<void()> listener);
 };
 

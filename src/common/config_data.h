@@ -10,8 +10,10 @@ class ConfigData {
 public:
     static constexpr float Width = 1280.0f;
     static constexpr float Height = 720.0f;
-    // The development game server; the launcher replaces it with the address from the master record.
+    // The game server until the launcher has the address from the master record: the stored setting
+    // kLoginServerSetting, read by LoadSettings, or else the development server.
     static constexpr const char* kDevelopmentServer = "192.168.1.100";
+    static constexpr const char* kLoginServerSetting = "IP_Extranet_Login";
 
     static inline std::string IP_Extranet_Login = kDevelopmentServer;
     static inline int Port_Login = 12002;
@@ -21,6 +23,9 @@ public:
     static inline bool IsMultiServerDebug = false;
     // The logged-in account; empty until the channel's login answer.
     static inline std::string acount;
+
+    // Takes the configured values from the stored settings; the client calls it once the data folder is known.
+    static void LoadSettings();
 
     // The channel id of this installation.
     static int platform() { return platform_; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 namespace garrison {
 
@@ -15,6 +16,8 @@ using namespace std::chrono;
 
 constexpr int64_t kTicksPerSecond = TimeSpan::TicksPerSecond;
 
+// Ticks of 10000-01-01, the first instant past the dates.
+constexpr int64_t kMaxTicks = 3'155'378'976'000'000'000;
 // Days from 0001-01-01 to 1970-01-01.
 constexpr int64_t kEpochDays = DateTime::kUnixEpochTicks / TimeSpan::TicksPerDay;
 
@@ -62,6 +65,11 @@ int64_t LocalTicksOfUnixSeconds(int64_t seconds) {
 } // namespace
 
 DateTime DateTime::Local(int year, int month, int day, int hour, int minute, int second) {
+    const year_month_day fields{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                std::chrono::day(static_cast<unsigned>(day))};
+    if (year < 1 || year > 9999 || month < 1 || day < 1 || !fields.ok() || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        throw std::out_of_range("DateTime: the fields are not a date and time of the years 1 to 9999");
     auto date = sys_days(year_month_day(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                         std::chrono::day(static_cast<unsigned>(day))));
     int64_t days = date.time_since_epoch().count() + kEpochDays;
@@ -137,10 +145,17 @@ int DateTime::Second() const {
 }
 
 DateTime DateTime::AddSeconds(double seconds) const {
-    return {Ticks + static_cast<int64_t>(std::llround(seconds * kTicksPerSecond)), utc};
+    // Both terms are checked against the span of the dates first, so the sum cannot overflow.
+    const double delta = std::round(seconds * kTicksPerSecond);
+    const int64_t ticks = std::fabs(delta) < static_cast<double>(kMaxTicks) ? Ticks + static_cast<int64_t>(delta) : -1;
+    if (ticks < 0 || ticks >= kMaxTicks)
+        throw std::out_of_range("DateTime.AddSeconds: the result is outside the years 1 to 9999");
+    return {ticks, utc};
 }
 
 GARRISON_REFLECT(TimeSpan) {
+    r.StaticProperty("TicksPerSecond", [] { return TimeSpan::TicksPerSecond; });
+    r.StaticProperty("TicksPerDay", [] { return TimeSpan::TicksPerDay; });
     r.Field("Ticks", &TimeSpan::Ticks);
     r.Property("TotalSeconds", &TimeSpan::TotalSeconds);
     r.Property("TotalDays", &TimeSpan::TotalDays);
@@ -148,6 +163,7 @@ GARRISON_REFLECT(TimeSpan) {
 }
 
 GARRISON_REFLECT(DateTime) {
+    r.StaticProperty("kUnixEpochTicks", [] { return DateTime::kUnixEpochTicks; });
     r.Field("Ticks", &DateTime::Ticks);
     r.Field("utc", &DateTime::utc);
     r.Static("Local", &DateTime::Local);

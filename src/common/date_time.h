@@ -30,7 +30,7 @@ struct DateTime {
     int64_t Ticks = 0;
     bool utc = false;
 
-    // Local time from calendar fields (not checked: callers pass a valid date).
+    // Local time from calendar fields; fields that are no date of the years 1 to 9999 throw std::out_of_range.
     static DateTime Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
     static DateTime Now();
     static DateTime UtcNow();
@@ -49,6 +49,7 @@ struct DateTime {
     int Minute() const;
     int Second() const;
 
+    // Throws std::out_of_range for a result outside the years 1 to 9999.
     DateTime AddSeconds(double seconds) const;
     friend TimeSpan operator-(const DateTime& a, const DateTime& b) { return {a.Ticks - b.Ticks}; }
     friend bool operator==(const DateTime& a, const DateTime& b) { return a.Ticks == b.Ticks; }

@@ -21,7 +21,7 @@ void Delay::DelayFunc() {
 GARRISON_REFLECT(Delay) {
     r.Base<Behaviour>();
     r.Field("delayTime", &Delay::delayTime);
-    r.Property("flag", &Delay::flag);
+    r.Field("flag", &Delay::flag);
     r.Method("DelayFunc", &Delay::DelayFunc);
 }
 

@@ -57,44 +57,52 @@ void DelayOptManager::Update() {
         SetEnabled(false);
         return;
     }
-    curTime = NowMilliseconds();
+    const double start = curTime = NowMilliseconds();
     Handle<DelayOptManager> self = HandleOf(this);
     while (!_delayQueue.empty()) {
-        delayOptVo = std::move(_delayQueue.front());
+        // The call runs from a copy of its own: it may destroy the manager, and delayOptVo with it.
+        DelayOptVo call = std::move(_delayQueue.front());
         _delayQueue.pop_front();
-        bool failed = false;
-        World::Get().Guard(this, "DelayOptManager call", [&] {
-            try {
-                if (delayOptVo.action1) delayOptVo.action1(delayOptVo.data);
-                if (delayOptVo.action2) delayOptVo.action2();
-            } catch (...) {
-                failed = true;
-                throw;
-            }
-        });
-        // A call may destroy the manager; a failed call ends this frame's draining, the rest run later.
-        if (!self || failed) break;
-        if (NowMilliseconds() - curTime >= TIME_THERSHOLD) break;
+        delayOptVo = call;
+        const bool ran = Run(call, self);
+        if (!self) return; // destroyed by the call, queue and all
+        // A failed call ends this frame's draining; the rest run on the next frames.
+        if (!ran || NowMilliseconds() - start >= TIME_THERSHOLD) break;
     }
-    if (self) {
-        delayOptVo = {};
-        curTime = 0;
+    delayOptVo = {};
+    curTime = 0;
+}
+
+bool DelayOptManager::Run(const DelayOptVo& call, const Handle<DelayOptManager>& self) {
+    try {
+        if (call.action1) call.action1(call.data);
+        if (call.action2) call.action2();
+        return true;
+    } catch (...) {
+        World::Get().ReportEscaped(self.Raw(), "DelayOptManager call", std::current_exception());
+        return false;
     }
+}
+
+GARRISON_REFLECT_NAMED(DelayOptManager::DelayOptVo, "DelayOptManager.DelayOptVo") {
+    r.Field("action1", &DelayOptManager::DelayOptVo::action1);
+    r.Field("data", &DelayOptManager::DelayOptVo::data);
+    r.Field("action2", &DelayOptManager::DelayOptVo::action2);
 }
 
 GARRISON_REFLECT(DelayOptManager) {
     r.Base<Behaviour>();
     r.StaticProperty("Inst", []() { return HandleOf(&DelayOptManager::Inst()); });
     r.Field("TIME_THERSHOLD", &DelayOptManager::TIME_THERSHOLD);
-    r.Property("curTime", &DelayOptManager::curTime);
-    r.Property("IsPause", &DelayOptManager::IsPause);
-    r.Method("AddDelayOptFunction",
-             [](DelayOptManager& m, std::function<void(Value)> action, Value data) {
-                 m.AddDelayOptFunction(std::move(action), std::move(data));
-             });
+    r.Field("curTime", &DelayOptManager::curTime);
+    r.Field("IsPause", &DelayOptManager::IsPause);
+    r.Method("AddDelayOptFunction", [](DelayOptManager& m, std::function<void(Value)> action, Value data) {
+        m.AddDelayOptFunction(std::move(action), std::move(data));
+    });
     r.Method("AddDelayOptFunction",
              [](DelayOptManager& m, std::function<void()> action) { m.AddDelayOptFunction(std::move(action)); });
     r.Method("ClearAllFunction", &DelayOptManager::ClearAllFunction);
+    r.Method("PendingCount", [](DelayOptManager& m) { return static_cast<int64_t>(m.PendingCount()); });
 }
 
 } // namespace garrison

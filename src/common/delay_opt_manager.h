@@ -16,12 +16,12 @@ public:
     struct DelayOptVo {
         std::function<void(Value)> action1; // called with data
         Value data;
-        std::function<void()> action2;      // called after action1
+        std::function<void()> action2; // called after action1
     };
 
-    float TIME_THERSHOLD = 30;  // budget per frame, milliseconds
-    double curTime = 0;         // monotonic time (ms) when this frame's draining began; 0 between frames
-    bool IsPause = false;       // kept for the game code; the queue does not read it
+    float TIME_THERSHOLD = 30; // budget per frame, milliseconds
+    double curTime = 0;        // monotonic time (ms) when this frame's draining began; 0 between frames
+    bool IsPause = false;      // kept for the game code; the queue does not read it
 
     // The instance: adopts one in the scene, else creates the object "DelayOptMgr" (not kept across loads).
     static DelayOptManager& Inst();
@@ -31,6 +31,7 @@ public:
     // Empties the queue and disables the component.
     void ClearAllFunction();
 
+    // Calls waiting to run.
     size_t PendingCount() const { return _delayQueue.size(); }
 
     void Awake() override;
@@ -38,6 +39,8 @@ public:
     void OnDestroy() override;
 
 private:
+    static bool Run(const DelayOptVo& call, const Handle<DelayOptManager>& self);
+
     std::deque<DelayOptVo> _delayQueue;
     DelayOptVo delayOptVo;
     static inline Handle<DelayOptManager> _inst;

@@ -4,13 +4,22 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 
+#include <memory>
+#include <stdexcept>
+
 namespace garrison {
 namespace {
 
 // Per-channel arithmetic of the tweened values.
-Vector3 Difference(const Vector3& a, const Vector3& b) { return a - b; }
-Vector3 Advance(const Vector3& start, const Vector3& distance, float f) { return start + distance * f; }
-Color Difference(const Color& a, const Color& b) { return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}; }
+Vector3 Difference(const Vector3& a, const Vector3& b) {
+    return a - b;
+}
+Vector3 Advance(const Vector3& start, const Vector3& distance, float f) {
+    return start + distance * f;
+}
+Color Difference(const Color& a, const Color& b) {
+    return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+}
 Color Advance(const Color& s, const Color& d, float f) {
     return {s.r + d.r * f, s.g + d.g * f, s.b + d.b * f, s.a + d.a * f};
 }
@@ -84,13 +93,43 @@ Routine EnumCoroutine::DelayEnumerator(Action action, float delay) {
     if (action) action();
 }
 
+// The game code holds a routine it has built but not started as a shared record, and hands it to
+// StartCoroutine, which takes it over.
+namespace {
+std::shared_ptr<Routine> Unstarted(Routine routine) {
+    return std::make_shared<Routine>(std::move(routine));
+}
+} // namespace
+
 GARRISON_REFLECT(EnumCoroutine) {
+    using Vector3Action = std::function<void(Vector3)>;
+    using ColorAction = std::function<void(Color)>;
+    using Action = EnumCoroutine::Action;
     r.Base<Behaviour>();
     r.StaticProperty("Instance", []() { return HandleOf(&EnumCoroutine::Instance()); });
     r.Method("ToScale", &EnumCoroutine::ToScale);
+    r.Static("ChangeScale",
+             [](Vector3 begin, Vector3 end, float duration, float delay, Vector3Action update, Action onComplete) {
+                 return Unstarted(
+                     EnumCoroutine::ChangeScale(begin, end, duration, delay, std::move(update), std::move(onComplete)));
+             });
     r.Method("ToColor", &EnumCoroutine::ToColor);
+    r.Static("ChangeColor",
+             [](Color begin, Color end, float duration, float delay, ColorAction update, Action onComplete) {
+                 return Unstarted(
+                     EnumCoroutine::ChangeColor(begin, end, duration, delay, std::move(update), std::move(onComplete)));
+             });
     r.Method("DelayAction", &EnumCoroutine::DelayAction);
-    r.Method("StopAllCoroutines", &EnumCoroutine::StopAllRoutines);
+    r.Static("DelayEnumerator", [](Action action, float delay) {
+        return Unstarted(EnumCoroutine::DelayEnumerator(std::move(action), delay));
+    });
+    // The host's general routine operations; stopping all of them comes with Behaviour.
+    r.Method("StartCoroutine", [](EnumCoroutine& host, std::shared_ptr<Routine> routine) {
+        if (!routine || routine->await_ready())
+            throw std::invalid_argument("EnumCoroutine.StartCoroutine: the routine is missing or already started");
+        return host.StartRoutine(std::move(*routine));
+    });
+    r.Method("StopCoroutine", [](EnumCoroutine& host, RoutineHandle routine) { host.StopRoutine(routine); });
 }
 
 } // namespace garrison

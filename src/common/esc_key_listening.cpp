@@ -8,7 +8,9 @@
 
 namespace garrison {
 
-bool EscKeyListening::InLoadingScene() { return SceneLoader::ActiveSceneName() == "Loading"; }
+bool EscKeyListening::InLoadingScene() {
+    return SceneLoader::ActiveSceneName() == "Loading";
+}
 
 void EscKeyListening::Quit() {
     if (channelQuit)
@@ -17,7 +19,9 @@ void EscKeyListening::Quit() {
         Log::Info("Back key: no distribution channel to ask to quit");
 }
 
-void EscKeyListening::Update() { ListenEscKey_OneClick(); }
+void EscKeyListening::Update() {
+    ListenEscKey_OneClick();
+}
 
 void EscKeyListening::ListenEscKey_OneClick() {
     if (Input::GetKeyUp(KeyCode::Escape) && !InLoadingScene()) Quit();
@@ -49,10 +53,11 @@ void EscKeyListening::ResetKeyValue() {
 
 GARRISON_REFLECT(EscKeyListening) {
     r.Base<Behaviour>();
-    r.Property("pressCount", &EscKeyListening::pressCount);
-    r.Property("firstTime", &EscKeyListening::firstTime);
-    r.Property("isShow", &EscKeyListening::isShow);
-    r.Property("backUpTimeScele", &EscKeyListening::backUpTimeScele);
+    r.StaticField("channelQuit", &EscKeyListening::channelQuit);
+    r.Field("pressCount", &EscKeyListening::pressCount);
+    r.Field("firstTime", &EscKeyListening::firstTime);
+    r.Field("isShow", &EscKeyListening::isShow);
+    r.Field("backUpTimeScele", &EscKeyListening::backUpTimeScele);
     r.Method("ListenEscKey_OneClick", &EscKeyListening::ListenEscKey_OneClick);
     r.Method("ListenEscKey", &EscKeyListening::ListenEscKey);
     r.Method("ResetKeyValue", &EscKeyListening::ResetKeyValue);

@@ -10,8 +10,8 @@ namespace garrison {
 
 class EscKeyListening : public Behaviour {
 public:
-    // The current channel's quit request. The channel manager installs it when it starts; until then the back
-    // key is logged and otherwise ignored, as with the base channel.
+    // The current channel's quit request, set by name ("channelQuit") by the channel manager when it starts;
+    // until then the back key is logged and otherwise ignored, as with the base channel.
     static inline std::function<void()> channelQuit;
 
     int pressCount = 0;

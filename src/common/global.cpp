@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace garrison {
@@ -35,10 +36,17 @@ std::string_view TrimSpace(std::string_view text) {
     return text;
 }
 
+// Drops one leading '+' (from_chars reads only '-'); a sign after it is not a number.
+bool DropPlus(std::string_view& text) {
+    if (!text.starts_with('+')) return true;
+    text.remove_prefix(1);
+    return !text.starts_with('-') && !text.starts_with('+');
+}
+
 int32_t ParseInt32(std::string_view piece) {
     std::string_view text = TrimSpace(piece);
-    if (text.starts_with('+')) text.remove_prefix(1);
     int32_t value = 0;
+    if (!DropPlus(text)) throw std::invalid_argument(kNotANumber);
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range)
         throw std::out_of_range("Value was either too large or too small for an Int32.");
@@ -47,12 +55,50 @@ int32_t ParseInt32(std::string_view piece) {
     return value;
 }
 
+// A decimal number: digits with an optional point and fraction (at least one digit), then an optional
+// exponent. No hexadecimal, infinity or NaN texts.
+bool IsDecimalNumber(std::string_view text) {
+    size_t at = 0;
+    if (at < text.size() && text[at] == '-') ++at;
+    auto digits = [&] {
+        size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at - from;
+    };
+    size_t mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digits() == 0) return false;
+    }
+    return at == text.size();
+}
+
+// Whether a decimal number's exponent is negative (a number beyond even a double's range is told by it).
+bool HasNegativeExponent(std::string_view number) {
+    size_t e = number.find_first_of("eE");
+    return e != std::string_view::npos && number[e + 1] == '-';
+}
+
 float ParseFloat(std::string_view piece) {
-    std::string text(TrimSpace(piece));
-    char* end = nullptr;
-    float value = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) throw std::invalid_argument(kNotANumber);
-    return value;
+    std::string_view text = TrimSpace(piece);
+    if (!DropPlus(text) || !IsDecimalNumber(text)) throw std::invalid_argument(kNotANumber);
+    const char* end = text.data() + text.size();
+    float value = 0;
+    if (std::from_chars(text.data(), end, value).ec == std::errc()) return value;
+    // Out of a float's range: too small a number reads as zero, too large a one is an error.
+    double wide = 0;
+    const bool tooLarge = std::from_chars(text.data(), end, wide).ec == std::errc()
+                              ? std::fabs(wide) > std::numeric_limits<float>::max()
+                              : !HasNegativeExponent(text);
+    if (tooLarge) throw std::out_of_range("Value was either too large or too small for a Single.");
+    return text.starts_with('-') ? -0.0f : 0.0f;
 }
 
 std::string TwoDigits(int value) {

@@ -7,10 +7,11 @@
 // clears `isLoad` after an update; the next Get then loads the downloaded "Localization" asset, and answers
 // every key with itself for as long as that asset is not available. Main thread only.
 
+#include "engine/ordered_map.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace garrison {
@@ -19,7 +20,8 @@ class LanguageMgr {
 public:
     static inline std::string language = "China";
     static inline bool isLoad = false;
-    static inline std::unordered_map<std::string, std::string> dicLanguage;
+    // Key -> text, in the file's order; the game code reads it by name as a live map.
+    static inline OrderedMap<std::string, std::string> dicLanguage;
 
     // The text for `key`; the key itself when the table has no such key or is not available.
     static std::string Get(const std::string& key);

@@ -5,14 +5,14 @@
 #include "engine/reflect.h"
 #include "engine/transform.h"
 
-#include <map>
 #include <stdexcept>
 
 namespace garrison {
 namespace {
 
 void RemoveAll(std::string& text, std::string_view what) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
 }
 
 } // namespace
@@ -30,13 +30,17 @@ ObjectPool& ObjectPool::Instance() {
     return *s_Instance;
 }
 
-ObjectPool* ObjectPool::GetInstanceRef() { return s_Instance.Alive(); }
+ObjectPool* ObjectPool::GetInstanceRef() {
+    return s_Instance.Alive();
+}
 
 void ObjectPool::OnDestroy() {
     if (s_Instance.IsReadable() && s_Instance.Get() == this) s_Instance = nullptr;
 }
 
-bool ObjectPool::ExsitPrefab(const std::string& prefabName) const { return dicPoolData.contains(prefabName); }
+bool ObjectPool::ExsitPrefab(const std::string& prefabName) const {
+    return dicPoolData.contains(prefabName);
+}
 
 void ObjectPool::AddPrefab(const std::string& prefabName, Handle<SceneObject> prefab, int limitCount) {
     if (dicPoolData.contains(prefabName))
@@ -46,64 +50,94 @@ void ObjectPool::AddPrefab(const std::string& prefabName, Handle<SceneObject> pr
     data.limitCount = limitCount == 0 ? INT_MAX : limitCount;
 }
 
+ObjectPool::PoolData* ObjectPool::Entry(const std::string& name) {
+    auto it = dicPoolData.find(name);
+    return it == dicPoolData.end() ? nullptr : &it.value();
+}
+
 Handle<SceneObject> ObjectPool::CreateGameObject(const std::string& prefabName, bool changeParent) {
     auto it = dicPoolData.find(prefabName);
     if (it == dicPoolData.end()) return {};
-    PoolData& data = it->second;
+    PoolData& data = it.value();
     if (data.listGameObject.empty() && data.limitCount < data.createTotal) return {};
     if (!data.prefab) {
         dicPoolData.erase(it);
+        ++templateRemovals_;
         return {};
     }
-    return CreateGameObj(data.prefab, changeParent);
+    // Objects are kept under their template's name; a template registered under another name is looked up
+    // again by its own.
+    if (data.prefab->name != prefabName) return CreateGameObj(data.prefab, changeParent);
+    return Take(prefabName, data, data.prefab, changeParent);
 }
 
 Handle<SceneObject> ObjectPool::CreateGameObj(Handle<SceneObject> prefab, bool changeParent) {
     if (!prefab) return {};
     const std::string name = prefab->name;
-    for (;;) {
-        auto it = dicPoolData.find(name);
-        if (it == dicPoolData.end()) {
-            AddPrefab(name, prefab, kImplicitLimit);
+    PoolData* data = Entry(name);
+    if (data == nullptr) {
+        AddPrefab(name, prefab, kImplicitLimit);
+        data = Entry(name);
+        changeParent = true;
+    }
+    return Take(name, *data, std::move(prefab), changeParent);
+}
+
+// A free object of `name` (skipping any destroyed behind the pool's back), else a new instance of `prefab`.
+Handle<SceneObject> ObjectPool::Take(const std::string& name, PoolData& data, Handle<SceneObject> prefab,
+                                     bool changeParent) {
+    std::vector<Handle<SceneObject>>& free = data.listGameObject;
+    while (!free.empty()) {
+        Handle<SceneObject> object = std::move(free.back());
+        free.pop_back();
+        if (!object) {
             changeParent = true;
             continue;
         }
-        PoolData& data = it->second;
-        Handle<SceneObject> object;
-        if (!data.listGameObject.empty()) {
-            object = std::move(data.listGameObject.back());
-            data.listGameObject.pop_back();
-            if (!object) {
-                // Destroyed behind the pool's back: skip it.
-                changeParent = true;
-                continue;
-            }
-            if (changeParent) object->transform().SetParent(nullptr);
-            object->SetActive(true);
-        } else {
-            object = Instantiate(*prefab, changeParent ? nullptr : &transform());
-            ++data.createTotal;
-            RemoveAll(object->name, "(Clone)");
-        }
-        dicAffiliation[object->GetInstanceID()] = name;
+        // Live before its enable steps run, so that they may give it back.
+        Record(object, name);
+        if (changeParent) object->transform().SetParent(nullptr);
+        object->SetActive(true);
         return object;
     }
+    Handle<SceneObject> object = Instantiate(*prefab, changeParent ? nullptr : &transform());
+    // The new object's creation steps may have registered or dropped templates: look the entry up again.
+    if (PoolData* again = Entry(name)) ++again->createTotal;
+    RemoveAll(object->name, "(Clone)");
+    Record(object, name);
+    return object;
+}
+
+void ObjectPool::Record(const Handle<SceneObject>& object, const std::string& name) {
+    dicAffiliation[object->GetInstanceID()] = name;
 }
 
 void ObjectPool::DestoryObj(Handle<SceneObject> gameObj, bool changeParent) {
-    if (!gameObj) return;
-    auto live = dicAffiliation.find(gameObj->GetInstanceID());
-    if (live != dicAffiliation.end()) {
-        auto entry = dicPoolData.find(live->second);
-        if (entry != dicPoolData.end()) {
-            gameObj->SetActive(false);
-            if (changeParent) gameObj->transform().SetParent(&transform());
-            dicAffiliation.erase(live);
-            entry->second.listGameObject.push_back(std::move(gameObj));
-            return;
-        }
+    SceneObject* object = gameObj.Raw();
+    if (object == nullptr) return;
+    auto live = dicAffiliation.find(object->GetInstanceID());
+    const bool wasLive = live != dicAffiliation.end();
+    std::string name;
+    if (wasLive) {
+        name = std::move(live.value());
+        // Swapping the last entry into the hole keeps the return constant-time with many live objects.
+        dicAffiliation.unordered_erase(live);
     }
-    Destroy(gameObj.Get());
+    // A live object destroyed behind the pool's back is only forgotten.
+    if (!gameObj) return;
+    PoolData* data = wasLive ? Entry(name) : nullptr;
+    if (data == nullptr) {
+        Destroy(object);
+        return;
+    }
+    const uint64_t removals = templateRemovals_;
+    object->SetActive(false);
+    if (changeParent) object->transform().SetParent(&transform());
+    if (removals != templateRemovals_ && (data = Entry(name)) == nullptr) {
+        Destroy(object); // its template was dropped by the object's disable steps
+        return;
+    }
+    data->listGameObject.push_back(std::move(gameObj));
 }
 
 void ObjectPool::ReduceCreateTotal(int objId, int count) {
@@ -111,14 +145,15 @@ void ObjectPool::ReduceCreateTotal(int objId, int count) {
     if (live == dicAffiliation.end()) return;
     auto entry = dicPoolData.find(live->second);
     if (entry == dicPoolData.end()) return;
-    entry->second.createTotal = std::max(0, entry->second.createTotal - count);
+    entry.value().createTotal = std::max(0, entry->second.createTotal - count);
 }
 
 bool ObjectPool::Clear(const std::string& prefabName) {
     auto it = dicPoolData.find(prefabName);
     if (it == dicPoolData.end()) return false;
-    PoolData data = std::move(it->second);
+    PoolData data = std::move(it.value());
     dicPoolData.erase(it);
+    ++templateRemovals_;
     data.prefab = nullptr;
     for (const Handle<SceneObject>& object : data.listGameObject)
         if (object) Destroy(object.Get());
@@ -128,6 +163,7 @@ bool ObjectPool::Clear(const std::string& prefabName) {
 
 void ObjectPool::Clears() {
     dicPoolData.clear();
+    ++templateRemovals_;
     dicAffiliation.clear();
     if (s_Instance.Alive() == this) s_Instance = nullptr;
     Destroy(&sceneObject());
@@ -142,14 +178,10 @@ GARRISON_REFLECT_NAMED(ObjectPool::PoolData, "ObjectPool.PoolData") {
 
 GARRISON_REFLECT(ObjectPool) {
     r.Base<Behaviour>();
-    // Snapshots of the two indexes, for inspection by the game code.
-    r.Property("dicPoolData", [](ObjectPool& p) {
-        return std::map<std::string, ObjectPool::PoolData>(p.dicPoolData.begin(), p.dicPoolData.end());
-    });
-    r.Property("dicAffiliation", [](ObjectPool& p) {
-        return std::map<int, std::string>(p.dicAffiliation.begin(), p.dicAffiliation.end());
-    });
+    r.Field("dicPoolData", &ObjectPool::dicPoolData).NotStored();
+    r.Field("dicAffiliation", &ObjectPool::dicAffiliation).NotStored();
     r.StaticProperty("Instance", []() { return HandleOf(&ObjectPool::Instance()); });
+    r.StaticProperty("kImplicitLimit", [] { return ObjectPool::kImplicitLimit; });
     r.Static("GetInstanceRef", []() { return HandleOf(ObjectPool::GetInstanceRef()); });
     r.Method("ExsitPrefab", &ObjectPool::ExsitPrefab);
     r.Method("AddPrefab", &ObjectPool::AddPrefab);

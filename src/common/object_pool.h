@@ -7,12 +7,11 @@
 // a scene already holds is adopted and ends with that scene. Main thread only.
 
 #include "engine/component.h"
+#include "engine/ordered_map.h"
 #include "engine/scene_object.h"
-#include "engine/value_type.h"
 
 #include <climits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace garrison {
@@ -20,16 +19,17 @@ namespace garrison {
 class ObjectPool : public Behaviour {
 public:
     struct PoolData {
-        Handle<SceneObject> prefab;                  // the template instanced for this name
+        Handle<SceneObject> prefab;                      // the template instanced for this name
         std::vector<Handle<SceneObject>> listGameObject; // free objects; the last one added goes out first
-        int createTotal = 0;                         // objects instanced for this name
-        int limitCount = INT_MAX;                    // creation limit
+        int createTotal = 0;                             // objects instanced for this name
+        int limitCount = INT_MAX;                        // creation limit
     };
 
-    // Registered template names.
-    std::unordered_map<std::string, PoolData> dicPoolData;
+    // Registered template names. Both indexes are hashed, so a take or a return costs the same however many
+    // templates and live objects there are.
+    OrderedMap<std::string, PoolData> dicPoolData;
     // Live objects: instance id -> template name.
-    std::unordered_map<int, std::string> dicAffiliation;
+    OrderedMap<int, std::string> dicAffiliation;
 
     // The singleton: adopts a pool already in the scene, else creates the persistent object "ObjectPool".
     static ObjectPool& Instance();
@@ -44,7 +44,8 @@ public:
     Handle<SceneObject> CreateGameObject(const std::string& prefabName, bool changeParent);
     // A free or new object of a template, registering it (limit 200) when its name is new; no limit test.
     Handle<SceneObject> CreateGameObj(Handle<SceneObject> prefab, bool changeParent);
-    // Gives an object back; one that the pool does not hold live is destroyed.
+    // Gives an object back; one that the pool does not hold live is destroyed. A live object that was destroyed
+    // behind the pool's back is forgotten.
     void DestoryObj(Handle<SceneObject> gameObj, bool changeParent);
     void ReduceCreateTotal(int objId, int count);
     // Drops one template and its free objects; false for an unknown name.
@@ -57,10 +58,15 @@ public:
     static constexpr int kImplicitLimit = 200;
 
 private:
+    PoolData* Entry(const std::string& name);
+    Handle<SceneObject> Take(const std::string& name, PoolData& data, Handle<SceneObject> prefab, bool changeParent);
+    void Record(const Handle<SceneObject>& object, const std::string& name);
+
+    // Counts removals of templates: a reference into dicPoolData held across game code (an object's enable
+    // or disable steps) is still good while this has not changed.
+    uint64_t templateRemovals_ = 0;
+
     static inline Handle<ObjectPool> s_Instance;
 };
-
-template <>
-inline constexpr bool kValueType<ObjectPool::PoolData> = true;
 
 } // namespace garrison

@@ -165,7 +165,9 @@ GARRISON_REFLECT(Tool) {
     r.Static("CovertDataTime", &Tool::CovertDataTime);
     r.Static("toCompareDate", static_cast<TimeSpan (*)(const std::string&, const std::string&)>(&Tool::toCompareDate));
     r.Static("toCompareDate", static_cast<TimeSpan (*)(DateTime, DateTime)>(&Tool::toCompareDate));
-    r.Static("WaitForRealSeconds", &Tool::WaitForRealSeconds);
+    // An unstarted routine, which EnumCoroutine.StartCoroutine runs.
+    r.Static("WaitForRealSeconds",
+             [](float time) { return std::make_shared<Routine>(Tool::WaitForRealSeconds(time)); });
     r.Static("ContainChinese", &Tool::ContainChinese);
 }
 

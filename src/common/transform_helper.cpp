@@ -22,9 +22,7 @@ Transform* NamedAncestor(Handle<Transform> trans, const std::string& name) {
 Handle<SceneObject> TransformHelper::FindChild(Handle<Transform> trans, const std::string& childName) {
     if (!trans) return {};
     if (Transform* direct = trans->Find(childName)) return direct->sceneObjectHandle();
-    // The children may change under a message sent from a found object's owner; walk a copy.
-    std::vector<Transform*> children = trans->Children();
-    for (Transform* child : children)
+    for (Transform* child : trans->Children())
         if (Handle<SceneObject> found = FindChild(Handle<Transform>(child), childName)) return found;
     return {};
 }

@@ -11,8 +11,7 @@ void UidDebug::Start() {
 
 GARRISON_REFLECT(UidDebug) {
     r.Base<Behaviour>();
-    r.StaticProperty(
-        "Instance", []() { return UidDebug::Instance; }, [](Handle<UidDebug> value) { UidDebug::Instance = value; });
+    r.StaticField("Instance", &UidDebug::Instance);
     r.Field("DebugUID", &UidDebug::DebugUID);
     r.Field("acount", &UidDebug::acount);
 }

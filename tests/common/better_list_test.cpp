@@ -1,6 +1,7 @@
 #include "common/better_list.h"
 
 #include "engine/math.h"
+#include "engine/reflect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,29 @@ namespace {
 template <class T>
 std::vector<T> Elements(const BetterList<T>& list) {
     std::vector<T> out;
-    for (const T& item : list) out.push_back(item);
+    for (const T& item : list)
+        out.push_back(item);
     return out;
 }
 
 BetterList<int> Of(std::initializer_list<int> items) {
     BetterList<int> list;
-    for (int i : items) list.Add(i);
+    for (int i : items)
+        list.Add(i);
     return list;
 }
 
 TEST(BetterListTest, GrowsToThirtyTwoThenDoubles) {
     BetterList<int> list;
     EXPECT_EQ(list.buffer, nullptr);
-    for (int i = 0; i < 32; ++i) list.Add(i);
+    for (int i = 0; i < 32; ++i)
+        list.Add(i);
     EXPECT_EQ(list.Capacity(), 32);
     list.Add(32);
     EXPECT_EQ(list.Capacity(), 64);
     EXPECT_EQ(list.size, 33);
-    for (int i = 0; i < 33; ++i) EXPECT_EQ(list[i], i);
+    for (int i = 0; i < 33; ++i)
+        EXPECT_EQ(list[i], i);
 
     // A trimmed list grows to 32 on its next full Add, not to twice its trimmed length.
     BetterList<int> small = Of({1, 2, 3, 4, 5});
@@ -76,7 +81,8 @@ TEST(BetterListTest, ClearKeepsOldElementsPastTheCount) {
 
 TEST(BetterListTest, RemovalsShiftDownAndResetTheFreedSlot) {
     BetterList<std::string> list;
-    for (const char* s : {"a", "b", "c", "b"}) list.Add(s);
+    for (const char* s : {"a", "b", "c", "b"})
+        list.Add(s);
     EXPECT_TRUE(list.Remove("b"));
     EXPECT_EQ(Elements(list), (std::vector<std::string>{"a", "c", "b"}));
     EXPECT_EQ(list[3], "");
@@ -146,9 +152,11 @@ TEST(BetterListTest, SortIsStableAndMatchesAStableSort) {
 
     // The worst order for a bubble sort still settles before the pass limit.
     BetterList<int> reversed;
-    for (int i = 100; i > 0; --i) reversed.Add(i);
+    for (int i = 100; i > 0; --i)
+        reversed.Add(i);
     reversed.Sort([](const int& a, const int& b) { return a - b; });
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(reversed[i], i + 1);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(reversed[i], i + 1);
 }
 
 TEST(BetterListTest, SortWithAnInconsistentComparisonEnds) {
@@ -161,6 +169,89 @@ TEST(BetterListTest, SortWithAnInconsistentComparisonEnds) {
     BetterList<int> one = Of({2});
     one.Sort([](const int&, const int&) { return 1; });
     EXPECT_EQ(Elements(one), std::vector<int>{2});
+}
+
+} // namespace
+} // namespace garrison
+
+namespace garrison {
+namespace {
+
+// The game code reaches the list by name: the array it gets from ToArray, and the buffer field, are the list's
+// own array, so changes on either side show on the other.
+TEST(BetterListByName, ToArrayAndBufferAreTheListsOwnArray) {
+    auto list = std::make_shared<BetterList<Vector3>>();
+    for (float x : {1.0f, 2.0f, 3.0f})
+        list->Add(Vector3(x));
+    const TypeInfo& type = *TypeInfo::Find("BetterList<Vector3>");
+    Value self = ToValue(list);
+    Value array = type.FindMethod("ToArray", 0)->Invoke(self, {});
+    ASSERT_EQ(array.GetKind(), Kind::List);
+    const ListOps& ops = *array.Type()->list;
+    ASSERT_EQ(ops.size(array.Ptr()), 3u);
+
+    list->Set(0, Vector3(9));
+    EXPECT_EQ(FromValue<Vector3>(ops.get(array.Ptr(), 0, array)).x, 9.0f);
+    ops.set(array.Ptr(), 2, ToValue(Vector3(7)));
+    EXPECT_EQ(list->Get(2).x, 7.0f);
+    EXPECT_EQ(type.FindField("buffer")->Get(self).Ptr(), array.Ptr());
+
+    // An array handed in by name becomes the buffer itself.
+    auto other = std::make_shared<BetterList<Vector3>>();
+    type.FindField("buffer")->Set(ToValue(other), array);
+    EXPECT_EQ(other->buffer, list->buffer);
+    // One that cannot hold the elements in use is refused.
+    EXPECT_THROW(type.FindField("buffer")->Set(self, Value::Null(TypeOf<std::vector<Vector3>>())), std::out_of_range);
+}
+
+// A list made by name is walked by name with an enumerator that keeps it alive and reads the count at each step.
+TEST(BetterListByName, MadeAndWalkedByName) {
+    const TypeInfo& type = *TypeInfo::Find("BetterList<Vector3>");
+    Value list = type.FindMethod(".ctor", 0)->Invoke(Value(), {});
+    for (float x : {1.0f, 2.0f}) {
+        Value item[] = {ToValue(Vector3(x))};
+        type.FindMethod("Add", 1)->Invoke(list, item);
+    }
+    Value walker = type.FindMethod("GetEnumerator", 0)->Invoke(list, {});
+    std::weak_ptr<void> alive = list.Holder();
+    Value added[] = {ToValue(Vector3(3))};
+    Value addLater = list;
+    list = Value();
+
+    const TypeInfo& enumerator = *walker.Type();
+    EXPECT_EQ(enumerator.FullName(), "BetterListEnumerator<Vector3>");
+    std::vector<float> seen;
+    while (enumerator.FindMethod("MoveNext", 0)->Invoke(walker, {}).AsBool()) {
+        seen.push_back(FromValue<Vector3>(enumerator.FindField("Current")->Get(walker)).x);
+        if (seen.size() == 1) type.FindMethod("Add", 1)->Invoke(addLater, added); // counted at the next step
+    }
+    EXPECT_EQ(seen, (std::vector<float>{1, 2, 3}));
+    EXPECT_THROW(enumerator.FindMethod("Reset", 0)->Invoke(walker, {}), std::logic_error);
+    addLater = Value();
+    EXPECT_FALSE(alive.expired()); // the enumerator still holds the list
+    walker = Value();
+    EXPECT_TRUE(alive.expired());
+    EXPECT_NE(TypeInfo::Find("BetterList<Image>"), nullptr);
+}
+
+// Whoever holds the shared array may resize it; the list must then stay within what the array holds.
+TEST(BetterListByName, AnArrayCutShortUnderTheListIsNeverOverrun) {
+    auto list = std::make_shared<BetterList<Vector3>>();
+    for (int i = 0; i < 40; ++i)
+        list->Add(Vector3(static_cast<float>(i)));
+    Value array = TypeInfo::Find("BetterList<Vector3>")->FindMethod("ToArray", 0)->Invoke(ToValue(list), {});
+    const ListOps& ops = *array.Type()->list;
+    for (int i = 0; i < 30; ++i)
+        ops.removeAt(array.Ptr(), ops.size(array.Ptr()) - 1);
+
+    EXPECT_EQ(Elements(*list).size(), 10u);
+    EXPECT_EQ(list->IndexOf(Vector3(20)), -1);
+    list->Sort([](const Vector3& a, const Vector3& b) { return a.x < b.x ? 1 : a.x > b.x ? -1 : 0; });
+    EXPECT_EQ(list->Get(0).x, 9.0f);
+    list->Add(Vector3(100));
+    EXPECT_EQ(list->size, 11);
+    EXPECT_EQ(list->Get(10).x, 100.0f);
+    EXPECT_EQ(list->Pop().x, 100.0f);
 }
 
 } // namespace

@@ -107,6 +107,26 @@ TEST(GlobalTexts, NumberListsParseEveryPieceOrThrow) {
     EXPECT_THROW(Global::StrConvertFloats("1.5x", ','), std::invalid_argument);
 }
 
+// Pieces are decimal numbers with an optional sign, point and exponent, and surrounding blanks; nothing else.
+TEST(GlobalTexts, FloatPiecesAreDecimalNumbersOnly) {
+    struct Case {
+        const char* text;
+        float value;
+    };
+    for (const Case& c : {Case{" 1.5 ", 1.5f}, Case{"+2", 2.0f}, Case{"-.25", -0.25f}, Case{"3.", 3.0f},
+                          Case{"1e3", 1000.0f}, Case{"2.5E-1", 0.25f}, Case{"1e-60", 0.0f}}) {
+        std::vector<float> values = Global::StrConvertFloats(c.text, ',');
+        ASSERT_EQ(values.size(), 1u) << c.text;
+        EXPECT_EQ(values[0], c.value) << c.text;
+    }
+    for (const char* notANumber :
+         {"0x1p3", "inf", "-infinity", "nan", "NaN", "1e", "e5", ".", "+-1", "--1", "1 2", "1.5f", "١"})
+        EXPECT_THROW(Global::StrConvertFloats(notANumber, ','), std::invalid_argument) << notANumber;
+    EXPECT_THROW(Global::StrConvertFloats("1e39", ','), std::out_of_range);
+    EXPECT_THROW(Global::StrConvertFloats("-1e400", ','), std::out_of_range);
+    EXPECT_THROW(Global::StrConvertInts("+-5", ','), std::invalid_argument);
+}
+
 TEST(GlobalRandom, WeightedChoiceNeverPicksAZeroWeight) {
     Random::InitState(7);
     for (int i = 0; i < 200; ++i)
@@ -181,6 +201,18 @@ TEST_F(ToolZone, TimeStampsUseTheOffsetOfTheirOwnInstant) {
     EXPECT_EQ(Tool::DateTimeToTimestamp(DateTime::Local(2024, 1, 1, 13)), kWinterNoon);
     int64_t now = Tool::GetCurrentTimeStamp();
     EXPECT_LE(std::abs(now - static_cast<int64_t>(std::time(nullptr))), 1);
+}
+
+// Dates made or moved by name come from game code: fields that are no date, or a move past the dates, are range
+// errors rather than overflowing tick counts.
+TEST(ToolStamps, DatesOutsideTheCalendarAreRangeErrors) {
+    for (auto make :
+         {+[] { DateTime::Local(2024, 2, 30); }, +[] { DateTime::Local(2024, 13, 1); },
+          +[] { DateTime::Local(0, 1, 1); }, +[] { DateTime::Local(30000, 1, 1); },
+          +[] { DateTime::Local(2024, 1, 1, 24); }, +[] { DateTime::Local(9999, 12, 31).AddSeconds(86400); },
+          +[] { DateTime::Local(1, 1, 1).AddSeconds(-1); }, +[] { DateTime::Local(2024, 1, 1).AddSeconds(1e300); }})
+        EXPECT_THROW(make(), std::out_of_range);
+    EXPECT_EQ(DateTime::Local(2024, 2, 29).AddSeconds(86400), DateTime::Local(2024, 3, 1));
 }
 
 TEST(ToolStamps, AStampNoDateCanHoldIsARangeErrorNotAnOverflow) {
@@ -293,18 +325,25 @@ TEST(Stash, PullTakesTheObjectOut) {
     EXPECT_TRUE(DataHelper::Get(DataHelper::DataKey::TempKey).IsNull());
 }
 
-// The game assembly sorts arrays of its own objects through the reflected form, with a handler it made.
-TEST(Collections, ReflectedSortWritesTheSortedArrayBack) {
-    const MethodInfo* sort = ClassType<CollectionHelper>().FindMethod("ArraySort", 2);
-    ASSERT_NE(sort, nullptr);
-    std::vector<Value> items{Value(3), Value(1), Value(2)};
+// The game code sorts its own arrays and lists by name: the array it passes is the one sorted, and a look-up
+// without a match gives null.
+TEST(Collections, ReflectedFormsWorkOnTheCallersOwnList) {
+    const TypeInfo& helper = ClassType<CollectionHelper>();
     std::function<bool(Value, Value)> before = [](Value a, Value b) { return a.AsInt() < b.AsInt(); };
-    Value args[2] = {ToValue(items), ToValue(before)};
-    sort->Invoke(Value(), args);
-    auto sorted = FromValue<std::vector<Value>>(args[0]);
-    ASSERT_EQ(sorted.size(), 3u);
-    EXPECT_EQ(sorted[0].AsInt(), 1);
-    EXPECT_EQ(sorted[2].AsInt(), 3);
+    for (const char* sort : {"ArraySort", "SortList"}) {
+        auto items = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, 1, 2});
+        Value args[2] = {Value::Reference(TypeOf<std::vector<int32_t>>(), items.get(), items), ToValue(before)};
+        helper.FindMethod(sort, 2)->Invoke(Value(), args);
+        EXPECT_EQ(*items, (std::vector<int32_t>{1, 2, 3})) << sort;
+    }
+    auto items = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{5, 8});
+    Value list = Value::Reference(TypeOf<std::vector<int32_t>>(), items.get(), items);
+    Value even[2] = {list, ToValue(std::function<bool(Value)>([](Value v) { return v.AsInt() % 2 == 0; }))};
+    EXPECT_EQ(helper.FindMethod("Find", 2)->Invoke(Value(), even).AsInt(), 8);
+    Value none[2] = {list, ToValue(std::function<bool(Value)>([](Value) { return false; }))};
+    Value missing = helper.FindMethod("Find", 2)->Invoke(Value(), none);
+    EXPECT_FALSE(missing.IsVoid());
+    EXPECT_TRUE(missing.IsNull());
 }
 
 TEST(GlobalTexts, ReflectedOverloadsAreTellApartByArgumentCount) {

@@ -2,6 +2,7 @@
 #include "common/esc_key_listening.h"
 
 #include "engine/platform/input.h"
+#include "engine/reflect.h"
 #include "engine/world.h"
 #include "world_fixture.h"
 
@@ -77,6 +78,32 @@ TEST_F(DelayOptManagerTest, ClearAllFunctionDropsQueuedCalls) {
     EXPECT_EQ(ran, 1);
 }
 
+// Set from inside a call; a global, as the call's own captures are what the test watches.
+std::weak_ptr<int> g_callState;
+bool g_callStateGoneDuringCall = false;
+
+// A call may end the manager that runs it, and a scene load frees it at once: the call's own state must live
+// until the call returns, and the calls queued behind it go with the manager.
+TEST_F(DelayOptManagerTest, ACallMayEndTheManagerThatRunsIt) {
+    DelayOptManager& mgr = DelayOptManager::Inst();
+    auto state = std::make_shared<int>(1);
+    g_callState = state;
+    g_callStateGoneDuringCall = false;
+    mgr.AddDelayOptFunction([state] {
+        DestroyImmediate(&DelayOptManager::Inst().sceneObject());
+        HandleTable::ReclaimAllDestroyed();
+        g_callStateGoneDuringCall = g_callState.expired();
+    });
+    state.reset();
+    int later = 0;
+    mgr.AddDelayOptFunction([&later] { ++later; });
+    Frames(2);
+    EXPECT_FALSE(g_callStateGoneDuringCall);
+    EXPECT_TRUE(g_callState.expired());
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(DelayOptManager::Inst().PendingCount(), 0u);
+}
+
 TEST_F(DelayOptManagerTest, ManagerEndsWithItsScene) {
     Handle<DelayOptManager> first = HandleOf(&DelayOptManager::Inst());
     DestroyImmediate(&first->sceneObject());
@@ -89,7 +116,10 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         Input::Install();
-        EscKeyListening::channelQuit = [this] { ++quits; };
+        // The channel manager installs its quit request by name.
+        TypeInfo::Find("EscKeyListening")->FindField("channelQuit")->Set(Value(), ToValue(std::function<void()>([this] {
+                                                                             ++quits;
+                                                                         })));
         listener = SceneObject::Create("Channel")->AddComponent<EscKeyListening>();
     }
     void TearDown() override {

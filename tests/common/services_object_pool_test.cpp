@@ -142,6 +142,43 @@ TEST_F(ObjectPoolTest, ClearsDestroysThePoolAndEverythingUnderIt) {
     EXPECT_FALSE(Pool().ExsitPrefab("Spark"));
 }
 
+// An object that the pool can no longer take back must not stay recorded as live, or the index grows for good.
+TEST_F(ObjectPoolTest, ObjectsThatCannotComeBackAreForgottenAsLive) {
+    struct Case {
+        const char* what;
+        void (*loseIt)(ObjectPool& pool, Handle<SceneObject>& object);
+    };
+    for (const Case& c :
+         {Case{"destroyed while handed out", [](ObjectPool&, Handle<SceneObject>&o) { DestroyImmediate(o.Get()); }},
+          Case{"template dropped while handed out",
+               [](ObjectPool&pool, Handle<SceneObject>&) { pool.Clear("Spark"); }}}) {
+        if (!Pool().ExsitPrefab("Spark")) Pool().AddPrefab("Spark", prefab, 0);
+        Handle<SceneObject> object = Pool().CreateGameObject("Spark", true);
+        ASSERT_TRUE(Pool().dicAffiliation.contains(object->GetInstanceID())) << c.what;
+        c.loseIt(Pool(), object);
+        Pool().DestoryObj(object, true);
+        EXPECT_TRUE(Pool().dicAffiliation.empty()) << c.what;
+        Frames(1);
+        EXPECT_FALSE(object) << c.what;
+    }
+}
+
+// A returned object's disable steps are game code: they may drop its template under the return.
+class DropsTemplateOnDisable : public Behaviour {
+public:
+    void OnDisable() override { ObjectPool::Instance().Clear("Spark"); }
+};
+
+TEST_F(ObjectPoolTest, ATemplateDroppedByTheReturnedObjectDestroysIt) {
+    Pool().AddPrefab("Spark", prefab, 0);
+    Handle<SceneObject> object = Pool().CreateGameObject("Spark", true);
+    object->AddComponent<DropsTemplateOnDisable>();
+    Pool().DestoryObj(object, true);
+    EXPECT_FALSE(Pool().ExsitPrefab("Spark"));
+    Frames(1);
+    EXPECT_FALSE(object);
+}
+
 // Taking and giving back touch only the name's own entry, whatever the number of templates.
 TEST_F(ObjectPoolTest, ManyTemplatesKeepTheirOwnFreeLists) {
     std::vector<Handle<SceneObject>> templates;

@@ -3,6 +3,7 @@
 #include "common/enum_coroutine.h"
 #include "common/uid_debug.h"
 
+#include "engine/reflect.h"
 #include "engine/world.h"
 #include "world_fixture.h"
 
@@ -50,11 +51,12 @@ TEST_F(ServicesRoutinesTest, VectorTweenStartsAtBeginAndMayPassTheEnd) {
     std::vector<Vector3> values;
     int completed = 0;
     size_t valuesAtCompletion = 0;
-    EnumCoroutine::Instance().ToScale({0, 0, 0}, {1, 2, -1}, 1.0f, 0.5f, [&](Vector3 v) { values.push_back(v); },
-                                      [&] {
-                                          ++completed;
-                                          valuesAtCompletion = values.size();
-                                      });
+    EnumCoroutine::Instance().ToScale(
+        {0, 0, 0}, {1, 2, -1}, 1.0f, 0.5f, [&](Vector3 v) { values.push_back(v); },
+        [&] {
+            ++completed;
+            valuesAtCompletion = values.size();
+        });
     Frames(20);
     EXPECT_TRUE(values.empty());
     Frames(100);
@@ -77,8 +79,8 @@ TEST_F(ServicesRoutinesTest, VectorTweenStartsAtBeginAndMayPassTheEnd) {
 TEST_F(ServicesRoutinesTest, ColourTweenOfNoDurationHandsTheEnd) {
     std::vector<Color> values;
     bool completed = false;
-    EnumCoroutine::Instance().ToColor({1, 0, 0, 1}, {0, 0, 1, 0}, 0, 0, [&](Color c) { values.push_back(c); },
-                                      [&] { completed = true; });
+    EnumCoroutine::Instance().ToColor(
+        {1, 0, 0, 1}, {0, 0, 1, 0}, 0, 0, [&](Color c) { values.push_back(c); }, [&] { completed = true; });
     Frames(3);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0], (Color{0, 0, 1, 0}));
@@ -88,8 +90,8 @@ TEST_F(ServicesRoutinesTest, ColourTweenOfNoDurationHandsTheEnd) {
 TEST_F(ServicesRoutinesTest, HostStopsItsRoutines) {
     int updates = 0;
     bool completed = false;
-    EnumCoroutine::Instance().ToScale({0, 0, 0}, {1, 1, 1}, 1, 0, [&](Vector3) { ++updates; },
-                                      [&] { completed = true; });
+    EnumCoroutine::Instance().ToScale(
+        {0, 0, 0}, {1, 1, 1}, 1, 0, [&](Vector3) { ++updates; }, [&] { completed = true; });
     Frames(5);
     EXPECT_GT(updates, 0);
     EnumCoroutine::Instance().StopAllRoutines();
@@ -135,6 +137,14 @@ TEST_F(ServicesRoutinesTest, UidDebugStartsEmpty) {
     Frames(1);
     EXPECT_EQ(debug->DebugUID, 0);
     EXPECT_EQ(debug->acount, "");
+
+    // The game code sets and reads the instance by name; this system never sets it.
+    const FieldInfo& instance = *TypeInfo::Find("UidDebug")->FindField("Instance");
+    EXPECT_TRUE(instance.Get(Value()).IsNull());
+    instance.Set(Value(), Value::OfObject(debug.Get()));
+    EXPECT_EQ(UidDebug::Instance, debug);
+    EXPECT_EQ(instance.Get(Value()).AsObject(), debug.Get());
+    UidDebug::Instance = nullptr;
 }
 
 } // namespace

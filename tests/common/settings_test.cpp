@@ -1,4 +1,5 @@
 #include "common/config.h"
+#include "common/config_data.h"
 #include "common/hot_asset_source.h"
 #include "common/language_mgr.h"
 
@@ -87,11 +88,30 @@ TEST_F(Settings, EffectVolumeDoesNotTouchTheMusicListener) {
     EXPECT_EQ(notified, 0);
 }
 
-TEST_F(Settings, VolumesAreReachableByName) {
+TEST_F(Settings, VolumesAndTheMusicListenerAreReachableByName) {
     const TypeInfo& config = ClassType<Config>();
+    int toldByName = 0;
+    Value listener[] = {ToValue(std::function<void()>([&] { ++toldByName; }))};
+    config.FindMethod("SetMusicVolumeListener", 1)->Invoke(Value(), listener);
     config.FindField("BJSoundVolume")->Set(Value(), Value(0.75f));
     EXPECT_FLOAT_EQ(config.FindField("BJSoundVolume")->Get(Value()).AsFloat(), 0.75f);
-    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(toldByName, 1);
+    EXPECT_EQ(notified, 0);
+}
+
+TEST_F(Settings, GameServerAddressComesFromTheStoredSettings) {
+    struct Case {
+        const char* stored; // null: no setting
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, "192.168.1.100"}, Case{"10.0.0.7", "10.0.0.7"}}) {
+        PlayerPrefs::DeleteKey("IP_Extranet_Login");
+        if (c.stored) PlayerPrefs::SetString("IP_Extranet_Login", c.stored);
+        ConfigData::IP_Extranet_Login = "left from before";
+        ClassType<ConfigData>().FindMethod("LoadSettings", 0)->Invoke(Value(), {});
+        EXPECT_EQ(ConfigData::IP_Extranet_Login, c.expected);
+    }
+    ConfigData::IP_Extranet_Login = ConfigData::kDevelopmentServer;
 }
 
 TEST_F(Settings, TableLooksUpTheCurrentLanguageColumn) {
@@ -113,6 +133,20 @@ TEST_F(Settings, TableLooksUpTheCurrentLanguageColumn) {
         LanguageMgr::LoadConfig(Bytes(c.file));
         EXPECT_EQ(LanguageMgr::Get(c.key), c.expected) << c.file;
     }
+}
+
+// The game code reads the table by name; it must see the texts themselves, in the file's order.
+TEST_F(Settings, TableIsALiveMapByName) {
+    LanguageMgr::LoadConfig(Bytes("Key,China\ntxtB,乙\ntxtA,甲\n"));
+    Value table = ClassType<LanguageMgr>().FindField("dicLanguage")->Get(Value());
+    ASSERT_EQ(table.GetKind(), Kind::Map);
+    const MapOps& ops = *table.Type()->map;
+    EXPECT_EQ(ops.get(table.Ptr(), Value::Text("txtA"), table).AsString(), "甲");
+    std::vector<Value> keys = ops.keys(table.Ptr());
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].AsString(), "txtB");
+    ops.set(table.Ptr(), Value::Text("txtC"), Value::Text("丙"));
+    EXPECT_EQ(LanguageMgr::Get("txtC"), "丙");
 }
 
 TEST_F(Settings, DuplicateKeysKeepTheFirstTextAndAreReportedOnce) {
