@@ -49,12 +49,12 @@ struct Server {
     std::thread thread;
 };
 
-void Download(benchmark::State& state) {
+void Download(benchmark::State& state, bool reference) {
     static Server server;
     const fs::path file = fs::temp_directory_path() / ("garrison_download_bench_" + std::to_string(::getpid()));
     for (auto _ : state) {
         fs::remove(file);
-        if (state.range(0) == 0) {
+        if (reference) {
             std::string cmd = "curl -s -o '" + file.string() + "' '" + server.Url() + "'";
             if (std::system(cmd.c_str()) != 0) state.SkipWithError("the command-line client failed");
         } else {
@@ -70,7 +70,9 @@ void Download(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-BENCHMARK(Download)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The command-line client first: it is the reference that bench/run compares ours with.
+BENCHMARK_CAPTURE(Download, curl, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(Download, ours, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 } // namespace garrison

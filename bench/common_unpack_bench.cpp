@@ -140,12 +140,11 @@ bool UnpackRoutine(const fs::path& archive, const fs::path& outDir) {
     return data->error().empty() && written == kEntries;
 }
 
-void Unpack(benchmark::State& state) {
+void Unpack(benchmark::State& state, bool reference) {
     static const fs::path archive = CachedArchive();
     World::Get().Reset();
     Engine::Configure({.headless = true, .fast = true});
     const fs::path outDir = fs::temp_directory_path() / ("garrison_unpack_bench_" + std::to_string(::getpid()));
-    const bool reference = state.range(0) == 0;
     double peakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -172,7 +171,9 @@ void Unpack(benchmark::State& state) {
     World::Get().Reset();
 }
 
-BENCHMARK(Unpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// The decompressor first: it is the reference that bench/run compares ours with.
+BENCHMARK_CAPTURE(Unpack, xz_d, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(Unpack, ours, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 } // namespace garrison
