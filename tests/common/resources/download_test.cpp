@@ -208,6 +208,32 @@ TEST_F(DownloadTest, UnknownLengthIsDoneOnlyAfterAWholeBody) {
     EXPECT_GT(server.Gets()[1].rangeStart, 0); // the cut body was kept and continued
 }
 
+TEST_F(DownloadTest, AFileOneByteShortIsNotDoneThoughItsProgressRoundsToOne) {
+    // 39,999,999 of 40,000,000 bytes: the float progress is exactly 1, and the missing byte never comes.
+    constexpr int64_t kTotal = 40'000'000;
+    WriteFile(path_, "");
+    fs::resize_file(path_, kTotal - 1);
+    LoopbackServer server([&](const HttpRequest& r) {
+        if (r.method == "HEAD")
+            return HttpAnswer{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kTotal) +
+                              "\r\nConnection: close\r\n\r\n"};
+        return LoopbackServer::Status(503);
+    });
+    HttpDownLoad d;
+    d.retryDelayMs = 20;
+    d.DownLoad(server.Url("/p"), path_.string());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Gets().size() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(server.Gets().size(), 3u);
+    EXPECT_EQ(server.Gets().back().rangeStart, kTotal - 1);
+    EXPECT_EQ(d.progress(), 1.0f);
+    EXPECT_FALSE(d.isDone());
+    EXPECT_FALSE(d.isFailed());
+    EXPECT_EQ(static_cast<int64_t>(fs::file_size(path_)), kTotal - 1); // no error page stored
+    d.Close();
+}
+
 TEST_F(DownloadTest, NotFoundEndsAsFailed) {
     for (bool headFails : {true, false}) {
         SCOPED_TRACE(headFails ? "length query" : "download");
