@@ -93,14 +93,6 @@ Routine EnumCoroutine::DelayEnumerator(Action action, float delay) {
     if (action) action();
 }
 
-// The game code holds a routine it has built but not started as a shared record, and hands it to
-// StartCoroutine, which takes it over.
-namespace {
-std::shared_ptr<Routine> Unstarted(Routine routine) {
-    return std::make_shared<Routine>(std::move(routine));
-}
-} // namespace
-
 GARRISON_REFLECT(EnumCoroutine) {
     using Vector3Action = std::function<void(Vector3)>;
     using ColorAction = std::function<void(Color)>;
@@ -124,7 +116,7 @@ GARRISON_REFLECT(EnumCoroutine) {
         return Unstarted(EnumCoroutine::DelayEnumerator(std::move(action), delay));
     });
     // The host's general routine operations; stopping all of them comes with Behaviour.
-    r.Method("StartCoroutine", [](EnumCoroutine& host, std::shared_ptr<Routine> routine) {
+    r.Method("StartCoroutine", [](EnumCoroutine& host, UnstartedRoutine routine) {
         if (!routine || routine->await_ready())
             throw std::invalid_argument("EnumCoroutine.StartCoroutine: the routine is missing or already started");
         return host.StartRoutine(std::move(*routine));

@@ -273,6 +273,14 @@ Value MethodInfo::Invoke(const Value& self, std::span<Value> args) const {
     return invoker(*this, instance, self, args);
 }
 
+MethodInfo& MethodInfo::Out(size_t index) {
+    if (index >= params.size() || !params[index].byRef)
+        throw ReflectionError((owner ? owner->FullName() + "." : std::string()) + name + ": parameter " +
+                              std::to_string(index) + " is not by reference, so it cannot be an out parameter");
+    params[index].out = true;
+    return *this;
+}
+
 bool MethodInfo::Matches(std::span<const std::string> typeNames) const {
     if (typeNames.size() != params.size()) return false;
     for (size_t i = 0; i < params.size(); ++i)

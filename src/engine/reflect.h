@@ -19,6 +19,7 @@
 #include "engine/value.h"
 #include "engine/value_type.h"
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -56,6 +57,15 @@ struct MapOps {
     std::vector<Value> (*keys)(void* map); // in the map's own order
 };
 
+// How a numbered field is written where the member's C++ type alone does not tell; combined with |, as in
+// `.Number(1, message::kRequired)`.
+namespace message {
+constexpr uint8_t kRequired = 1; // always written, even when equal to its default
+constexpr uint8_t kZigZag = 2;   // a signed integer as sint32 or sint64
+constexpr uint8_t kFixed = 4;    // an integer as fixed32 or fixed64 (sfixed for signed types)
+constexpr uint8_t kPacked = 8;   // a repeated number field as one packed block
+} // namespace message
+
 struct FieldInfo {
     std::string name;
     const TypeInfo* type = nullptr;
@@ -65,6 +75,10 @@ struct FieldInfo {
     bool readOnly = false;
     bool stored = true; // loaded from and saved to scenes and templates
     int number = 0;     // message field number; 0 when the member is not part of a message
+    uint8_t messageFlags = 0; // message::k* flags: how the message codec writes the field
+    // Data members of value types: the member's byte offset inside the value, so that the managed copy of
+    // the value can be checked to have the same layout. -1 for every other member.
+    ptrdiff_t offset = -1;
 
     Value Get(const Value& self) const;
     void Set(const Value& self, const Value& value) const;
@@ -74,8 +88,9 @@ struct FieldInfo {
     void (*setter)(const FieldInfo&, void* instance, const Value& value) = nullptr;
     alignas(16) unsigned char storage[32]{};
 
-    FieldInfo& Number(int n) {
+    FieldInfo& Number(int n, uint8_t flags = 0) {
         number = n;
+        messageFlags = flags;
         return *this;
     }
     FieldInfo& NotStored() {
@@ -87,6 +102,7 @@ struct FieldInfo {
 struct ParamInfo {
     const TypeInfo* type = nullptr;
     bool byRef = false; // a non-const reference: the call writes the argument back
+    bool out = false;   // a by-reference parameter that the call only writes (its value going in is unused)
 };
 
 struct MethodInfo {
@@ -101,6 +117,9 @@ struct MethodInfo {
     Value Invoke(const Value& self, std::span<Value> args) const;
     // The full names of the parameter types, as an overload is chosen by them.
     bool Matches(std::span<const std::string> typeNames) const;
+
+    // Marks by-reference parameter `index` as one the call only writes; throws if it is not by reference.
+    MethodInfo& Out(size_t index);
 
     Value (*invoker)(const MethodInfo&, void* instance, const Value& self, std::span<Value> args) = nullptr;
     alignas(16) unsigned char storage[16]{};
@@ -119,6 +138,7 @@ struct TypeInfo {
     size_t size = 0;
     bool registered = false; // a GARRISON_REFLECT or GARRISON_ENUM ran for it
     bool abstract = false;
+    bool isInterface = false; // an abstract class whose reflected methods are all virtual, seen as an interface
 
     const TypeInfo* base = nullptr;
     void* (*toBase)(void*) = nullptr;             // this type's pointer to its base's pointer
@@ -771,6 +791,11 @@ public:
         } else {
             f.readOnly = true;
         }
+        if constexpr (kValueType<C> && std::is_default_constructible_v<C>) {
+            const C sample{};
+            f.offset = reinterpret_cast<const unsigned char*>(&(sample.*member)) -
+                       reinterpret_cast<const unsigned char*>(&sample);
+        }
         return f;
     }
 
@@ -913,6 +938,14 @@ public:
                 [](auto&&... a) { return ToValue(std::make_shared<C>(std::forward<decltype(a)>(a)...)); }, args);
         };
         return m;
+    }
+
+    // An abstract class whose reflected methods are all virtual: the managed side sees it as an interface that
+    // managed classes implement.
+    Reflector& Interface() {
+        static_assert(std::is_abstract_v<C>, "only an abstract class can be seen as an interface");
+        type_.isInterface = true;
+        return *this;
     }
 
     // Enumerations: the constants in declaration order.

@@ -1,6 +1,7 @@
 #include "engine/routine.h"
 
 #include "engine/component.h"
+#include "engine/reflect.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -282,5 +283,15 @@ void Routines::WaitSignal(RoutineState& s, std::shared_ptr<std::function<void()>
 }
 
 RoutineState* Routines::Current() { return S().running.empty() ? nullptr : S().running.back(); }
+
+// A started routine crosses calls by name as its handle (stopping it, waiting for it); one built but not yet
+// started as the record that a start call takes over. Neither is made from outside: a handle comes from a
+// start, and an empty one would be waited for forever.
+GARRISON_REFLECT_NAMED(RoutineState, "RoutineHandle") {
+    ClassType<RoutineState>().createRecord = nullptr;
+}
+GARRISON_REFLECT(Routine) {
+    ClassType<Routine>().createRecord = nullptr;
+}
 
 } // namespace garrison

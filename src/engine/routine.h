@@ -68,6 +68,11 @@ private:
     Coro coro_;
 };
 
+// A routine built but not started, as calls by name and the game code hold it (a Routine itself only moves).
+// Starting it takes the routine out, so the record is empty afterwards.
+using UnstartedRoutine = std::shared_ptr<Routine>;
+inline UnstartedRoutine Unstarted(Routine routine) { return std::make_shared<Routine>(std::move(routine)); }
+
 // The state of a started routine. Kept alive by the scheduler while it waits and by handles.
 struct RoutineState : std::enable_shared_from_this<RoutineState> {
     uint64_t id = 0;                    // start order

@@ -214,3 +214,77 @@ TEST(Reflection, InsertionOrderedMapsKeepTheirOrderThroughTheView) {
 
 } // namespace
 } // namespace garrison::testing
+
+// Value types record where each data member sits, so that another copy of their layout can be checked.
+namespace garrison::testing {
+struct Packed {
+    uint8_t flag = 0;
+    double weight = 0;
+    Vector3 at{0};
+    int16_t code = 0;
+};
+struct Ledger {
+    int count = 0;
+    bool Take(int& value, std::string& why) {
+        value = count;
+        why = "none";
+        return true;
+    }
+};
+class Scorer {
+public:
+    virtual ~Scorer() = default;
+    virtual int Score(int a) = 0;
+};
+} // namespace garrison::testing
+template <>
+inline constexpr bool garrison::kValueType<garrison::testing::Packed> = true;
+
+GARRISON_REFLECT(garrison::testing::Packed) {
+    r.Field("flag", &garrison::testing::Packed::flag);
+    r.Field("weight", &garrison::testing::Packed::weight);
+    r.Property("at", &garrison::testing::Packed::at);
+    r.Field("code", &garrison::testing::Packed::code);
+}
+GARRISON_REFLECT(garrison::testing::Ledger) {
+    r.Field("count", &garrison::testing::Ledger::count);
+    r.Method("Take", &garrison::testing::Ledger::Take).Out(0);
+}
+GARRISON_REFLECT(garrison::testing::Scorer) {
+    r.Interface();
+    r.Method("Score", &garrison::testing::Scorer::Score);
+}
+
+namespace garrison::testing {
+namespace {
+
+TEST(Reflection, ValueTypeMembersKnowTheirOffsetsAndOtherMembersDoNot) {
+    const TypeInfo& packed = *TypeInfo::Find("Packed");
+    struct Case {
+        const char* field;
+        size_t offset;
+    };
+    for (Case c : {Case{"flag", offsetof(Packed, flag)}, Case{"weight", offsetof(Packed, weight)},
+                   Case{"at", offsetof(Packed, at)}, Case{"code", offsetof(Packed, code)}})
+        EXPECT_EQ(packed.FindField(c.field)->offset, static_cast<ptrdiff_t>(c.offset)) << c.field;
+    EXPECT_EQ(TypeInfo::Find("Ledger")->FindField("count")->offset, -1) << "a record's member has no offset";
+    EXPECT_EQ(SquadType().FindField("anchor")->offset, -1);
+}
+
+TEST(Reflection, OutMarksOnlyByReferenceParametersAndInterfaceMarksTheType) {
+    const MethodInfo& take = *TypeInfo::Find("Ledger")->FindMethod("Take", 2);
+    EXPECT_TRUE(take.params[0].out);
+    EXPECT_FALSE(take.params[1].out) << "a by-reference parameter not marked stays in and out";
+    EXPECT_TRUE(take.params[1].byRef);
+    MethodInfo copy = take;
+    EXPECT_THROW(copy.Out(2), ReflectionError) << "no such parameter";
+    const MethodInfo& add = *SquadType().FindMethod("Add", 2);
+    MethodInfo byValue = add;
+    EXPECT_THROW(byValue.Out(0), ReflectionError) << "a parameter taken by value cannot be an out parameter";
+
+    EXPECT_TRUE(TypeInfo::Find("Scorer")->isInterface);
+    EXPECT_FALSE(SquadType().isInterface);
+}
+
+} // namespace
+} // namespace garrison::testing
