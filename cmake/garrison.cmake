@@ -27,3 +27,46 @@ function(garrison_link_whole target)
         set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
     endforeach()
 endfunction()
+
+# Managed assemblies: the contract (written by garrison-tool contract, see tools/) and the C# libraries compiled
+# against it.
+find_program(GARRISON_MCS mcs REQUIRED)
+set(GARRISON_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
+set(GARRISON_CONTRACT_DLL ${GARRISON_MANAGED_DIR}/Garrison.Contract.dll)
+
+# garrison_managed_library(NAME SOURCES a.cs ... [REFERENCES other ...] [DESTINATION dir])
+# Compiles C# sources with symbols (`mcs -debug`) against the contract into DESTINATION/NAME.dll (+ .dll.mdb);
+# DESTINATION defaults to build/<preset>/managed/tests. A reference that names another managed library of the
+# build is that library's DLL; any other is passed to mcs as it is ("System.Core"). The target is
+# managed_NAME, and its GARRISON_DLL property the DLL's path.
+function(garrison_managed_library name)
+    cmake_parse_arguments(M "" "DESTINATION" "SOURCES;REFERENCES" ${ARGN})
+    if(NOT M_DESTINATION)
+        set(M_DESTINATION ${GARRISON_MANAGED_DIR}/tests)
+    endif()
+    set(dll ${M_DESTINATION}/${name}.dll)
+    set(refs -r:${GARRISON_CONTRACT_DLL})
+    set(deps ${GARRISON_CONTRACT_DLL} garrison_contract)
+    foreach(ref ${M_REFERENCES})
+        if(TARGET managed_${ref})
+            get_property(refDll TARGET managed_${ref} PROPERTY GARRISON_DLL)
+            list(APPEND refs -r:${refDll})
+            list(APPEND deps managed_${ref} ${refDll})
+        else()
+            list(APPEND refs -r:${ref})
+        endif()
+    endforeach()
+    set(sources)
+    foreach(src ${M_SOURCES})
+        get_filename_component(abs ${src} ABSOLUTE)
+        list(APPEND sources ${abs})
+    endforeach()
+    add_custom_command(OUTPUT ${dll} ${dll}.mdb
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${M_DESTINATION}
+        COMMAND ${GARRISON_MCS} -target:library -debug -nologo -out:${dll} ${refs} ${sources}
+        DEPENDS ${sources} ${deps}
+        COMMENT "Compiling the managed library ${name}"
+        VERBATIM)
+    add_custom_target(managed_${name} ALL DEPENDS ${dll})
+    set_property(TARGET managed_${name} PROPERTY GARRISON_DLL ${dll})
+endfunction()

@@ -1,0 +1,341 @@
+// Steps 5 and 6 of the start-up: which delegates game code may hand to native code.
+//
+// Native callbacks are std::functions; their contract type is the generic System.Action or System.Func over the
+// same types. A convertor row names such a native type and the managed delegate that stands for it, so that the
+// delegate crosses by its own class; a signature row lets any generic action or function of those types cross,
+// where a native member takes that callback type or any value.
+//
+// Types of parts of the program that are not built yet (battle records, the server list, the TCP packet) and
+// types of the runtime's own library (its asynchronous-operation result and thread entry, its key-value pair)
+// have no native counterpart here: their rows are kept with the reason and register nothing. A class of a
+// later part is found by name as soon as it is registered, and the row's test then asks for the row to be
+// completed.
+
+#include "engine/math.h"
+#include "engine/message_codec.h"
+#include "engine/reflect.h"
+#include "engine/render/sprite_animator.h"
+#include "engine/render/texture.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/input_field.h"
+#include "scripthost/bindings/script_host_launch.h"
+#include "scripthost/contract/contract_model.h"
+#include "scripthost/hot_behaviour_adapter.h"
+#include "scripthost/marshal.h"
+#include "scripthost/script_domain.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace garrison {
+
+namespace {
+
+// A function type over types that have no C++ counterpart (hot objects), one per shape, kept for the process.
+const TypeInfo& MadeFunctionType(std::vector<const TypeInfo*> params, const TypeInfo* result) {
+    static std::mutex lock;
+    static std::deque<TypeInfo> types;
+    std::lock_guard guard(lock);
+    for (const TypeInfo& t : types)
+        if (t.args == params && t.result == result) return t;
+    TypeInfo& t = types.emplace_back();
+    t.name = result != nullptr ? "Func<" : "Action<";
+    for (size_t i = 0; i < params.size(); ++i)
+        t.name += (i ? "," : "") + params[i]->FullName();
+    if (result != nullptr) t.name += std::string(params.empty() ? "" : ",") + result->FullName();
+    t.name += ">";
+    t.kind = Kind::Function;
+    t.args = std::move(params);
+    t.result = result;
+    t.size = sizeof(Callable);
+    return t;
+}
+
+// The type words of the tables.
+const TypeInfo* TObj() {
+    return &AnyType();
+}
+const TypeInfo* THot() {
+    return &HotObjectType();
+}
+const TypeInfo* TBool() {
+    return &BoolType();
+}
+const TypeInfo* TInt() {
+    return &TypeOf<int32_t>();
+}
+const TypeInfo* TFloat() {
+    return &TypeOf<float>();
+}
+const TypeInfo* TText() {
+    return &StringType();
+}
+const TypeInfo* TChar() {
+    return &TypeOf<uint16_t>();
+}
+const TypeInfo* TEngineObject() {
+    return &ClassType<Object>();
+}
+const TypeInfo* TGo() {
+    return &ClassType<SceneObject>();
+}
+const TypeInfo* TTrans() {
+    return &ClassType<Transform>();
+}
+const TypeInfo* TTexture() {
+    return &ClassType<Texture2D>();
+}
+const TypeInfo* TVec2() {
+    return &TypeOf<Vector2>();
+}
+const TypeInfo* TVec3() {
+    return &TypeOf<Vector3>();
+}
+const TypeInfo* TColour() {
+    return &TypeOf<Color>();
+}
+const TypeInfo* TIntArray() {
+    return &TypeOf<std::vector<int32_t>>();
+}
+const TypeInfo* TAnimator() {
+    return &ClassType<SpriteAnimator>();
+}
+const TypeInfo* TClip() {
+    return &ClassType<SpriteAnimationClip>();
+}
+const TypeInfo* TMessage() {
+    return &ClassType<ExtensibleMessage>();
+} // what native code sees of a hot message
+const TypeInfo* TAdapter() {
+    return &ClassType<HotBehaviourAdapter>();
+}
+const TypeInfo* TAction0() {
+    return &TypeOf<std::function<void()>>();
+}
+
+// Classes of later parts: their reflected type once registered, else null.
+const TypeInfo* Later(const char* name) {
+    return TypeInfo::Find(name);
+}
+
+constexpr const char* kRuntimeAsync = "the runtime's own asynchronous-operation result has no native counterpart";
+constexpr const char* kRuntimeThread = "the runtime's own thread entry: the runtime's library calls it itself";
+constexpr const char* kRuntimePair = "the runtime's own key-value pair has no native counterpart";
+std::string LaterClass(const char* name) {
+    return std::string(name) + " is a class of a part not built yet";
+}
+
+DelegateRow Convertor(int order, std::string describe, const TypeInfo& nativeType, std::vector<const TypeInfo*> params,
+                      const TypeInfo* result = nullptr) {
+    return {"C" + std::to_string(order), std::move(describe), &nativeType, std::move(params), result, {}};
+}
+DelegateRow DeferredConvertor(int order, std::string describe, std::string why) {
+    return {"C" + std::to_string(order), std::move(describe), nullptr, {}, nullptr, std::move(why)};
+}
+DelegateRow Action(int order, std::vector<const TypeInfo*> params) {
+    return {"A" + std::to_string(order), {}, nullptr, std::move(params), nullptr, {}};
+}
+DelegateRow Function(int order, std::vector<const TypeInfo*> params, const TypeInfo* result) {
+    return {"F" + std::to_string(order), {}, nullptr, std::move(params), result, {}};
+}
+DelegateRow Deferred(std::string label, std::string why) {
+    return {std::move(label), {}, nullptr, {}, nullptr, std::move(why)};
+}
+
+// A row naming a class of a later part: the row itself once the class is registered, else deferred.
+DelegateRow LaterFunction(int order, std::vector<const char*> params, const char* result) {
+    std::vector<const TypeInfo*> types;
+    for (const char* p : params) {
+        const TypeInfo* t = Later(p);
+        if (t == nullptr) return Deferred("F" + std::to_string(order), LaterClass(p));
+        types.push_back(t);
+    }
+    const TypeInfo* r = std::string_view(result) == "Boolean" ? TBool() : TInt();
+    return Function(order, std::move(types), r);
+}
+
+} // namespace
+
+const std::vector<DelegateRow>& DelegateConvertorRows() {
+    static const std::vector<DelegateRow> rows = [] {
+        using Hook = std::function<bool(std::shared_ptr<ExtensibleMessage>)>;
+        using MessageOrder =
+            std::function<int32_t(std::shared_ptr<ExtensibleMessage>, std::shared_ptr<ExtensibleMessage>)>;
+        using AdapterOrder = std::function<int32_t(Handle<HotBehaviourAdapter>, Handle<HotBehaviourAdapter>)>;
+        std::vector<DelegateRow> r;
+        r.push_back(Convertor(1, "engine event action", *TAction0(), {}));
+        r.push_back(Convertor(2, "engine event action of a scene object",
+                              TypeOf<std::function<void(Handle<SceneObject>)>>(), {TGo()}));
+        r.push_back(DeferredConvertor(3, "asynchronous-operation callback", kRuntimeAsync));
+        r.push_back(Convertor(4, "predicate of a message", TypeOf<Hook>(), {TMessage()}, TBool()));
+        r.push_back(DeferredConvertor(5, "predicate of OneServerData", LaterClass("OneServerData")));
+        r.push_back(Convertor(6, "predicate of Int32", TypeOf<std::function<bool(int32_t)>>(), {TInt()}, TBool()));
+        r.push_back(Convertor(7, "predicate of a hot object", MadeFunctionType({THot()}, TBool()), {THot()}, TBool()));
+        r.push_back(Convertor(8, "comparison of messages", TypeOf<MessageOrder>(), {TMessage(), TMessage()}, TInt()));
+        r.push_back(Convertor(9, "tween callback", TypeOf<Tween::Callback>(), {}));
+        r.push_back(
+            Convertor(10, "engine event action of a Vector2", TypeOf<std::function<void(Vector2)>>(), {TVec2()}));
+        r.push_back(Convertor(11, "engine event action of a Boolean", TypeOf<std::function<void(bool)>>(), {TBool()}));
+        r.push_back(Convertor(12, "comparison of hot objects", MadeFunctionType({THot(), THot()}, TInt()),
+                              {THot(), THot()}, TInt()));
+        r.push_back(Convertor(13, "comparison of behaviour adapters", TypeOf<AdapterOrder>(), {TAdapter(), TAdapter()},
+                              TInt()));
+        r.push_back(Convertor(14, "tween getter of a Vector3", TypeOf<std::function<Vector3()>>(), {}, TVec3()));
+        r.push_back(Convertor(15, "tween setter of a Vector3", TypeOf<std::function<void(Vector3)>>(), {TVec3()}));
+        r.push_back(Convertor(16, "predicate of an Int32 array", TypeOf<std::function<bool(std::vector<int32_t>)>>(),
+                              {TIntArray()}, TBool()));
+        r.push_back(Convertor(17, "predicate of a behaviour adapter",
+                              TypeOf<std::function<bool(Handle<HotBehaviourAdapter>)>>(), {TAdapter()}, TBool()));
+        r.push_back(
+            Convertor(18, "engine event action of a String", TypeOf<std::function<void(std::string)>>(), {TText()}));
+        r.push_back(Convertor(19, "tween getter of a Single", TypeOf<std::function<float()>>(), {}, TFloat()));
+        r.push_back(Convertor(20, "tween setter of a Single", TypeOf<std::function<void(float)>>(), {TFloat()}));
+        r.push_back(Convertor(21, "comparison of Int32", TypeOf<std::function<int32_t(int32_t, int32_t)>>(),
+                              {TInt(), TInt()}, TInt()));
+        r.push_back(Convertor(22, "predicate of a scene object", TypeOf<std::function<bool(Handle<SceneObject>)>>(),
+                              {TGo()}, TBool()));
+        r.push_back(
+            DeferredConvertor(23, "predicate of PBPlunderSceneInfoProperty", LaterClass("PBPlunderSceneInfoProperty")));
+        r.push_back(DeferredConvertor(24, "predicate of CityAndMarchData", LaterClass("CityAndMarchData")));
+        r.push_back(Convertor(25, "tween callback of an Int32", TypeOf<std::function<void(int32_t)>>(), {TInt()}));
+        r.push_back(Convertor(26, "engine event action of a Single", TypeOf<std::function<void(float)>>(), {TFloat()}));
+        // The input field's own callback passes and answers the character as a 32-bit code, so that is the
+        // delegate its contract property declares.
+        r.push_back(Convertor(27, "input-field validation", TypeOf<decltype(InputField::onValidateInput)>(),
+                              {TText(), TInt(), &TypeOf<uint32_t>()}, &TypeOf<uint32_t>()));
+        r.push_back(DeferredConvertor(28, "comparison of PBSkillProperty", LaterClass("PBSkillProperty")));
+        r.push_back(DeferredConvertor(29, "predicate of PBSkillProperty", LaterClass("PBSkillProperty")));
+        r.push_back(DeferredConvertor(30, "predicate of PassData", LaterClass("PassData")));
+        r.push_back(DeferredConvertor(31, "predicate of ActorProperty", LaterClass("ActorProperty")));
+        r.push_back(DeferredConvertor(32, "predicate of RoleControl", LaterClass("RoleControl")));
+        r.push_back(DeferredConvertor(33, "comparison of ActorProperty", LaterClass("ActorProperty")));
+        r.push_back(DeferredConvertor(34, "predicate of PBtowerPassProperty", LaterClass("PBtowerPassProperty")));
+        r.push_back(DeferredConvertor(35, "predicate of PBclearanceProperty", LaterClass("PBclearanceProperty")));
+        r.push_back(DeferredConvertor(36, "thread entry", kRuntimeThread));
+        r.push_back(DeferredConvertor(37, "predicate of AcountRegData", LaterClass("AcountRegData")));
+        return r;
+    }();
+    return rows;
+}
+
+const std::vector<DelegateRow>& DelegateSignatureRows() {
+    static const std::vector<DelegateRow> rows = [] {
+        std::vector<DelegateRow> r;
+        r.push_back(Action(1, {TObj()}));
+        r.push_back(Action(2, {TObj(), TObj()}));
+        r.push_back(Action(3, {TObj(), TObj(), TObj()}));
+        r.push_back(Action(4, {TObj(), TObj(), TObj(), TObj()}));
+        r.push_back(Action(5, {TEngineObject()}));
+        r.push_back(Action(6, {THot()}));
+        r.push_back(Action(7, {THot(), THot()}));
+        r.push_back(Deferred("A8", kRuntimeAsync));
+        if (const TypeInfo* packet = Later("ClientNetwork.NetPacket"))
+            r.push_back(Action(9, {packet}));
+        else
+            r.push_back(Deferred("A9", LaterClass("ClientNetwork.NetPacket")));
+        r.push_back(Action(10, {TTexture()}));
+        r.push_back(Action(11, {TVec2()}));
+        r.push_back(Action(12, {TFloat()}));
+        r.push_back(Action(13, {TGo()}));
+        r.push_back(Action(14, {TInt()}));
+        r.push_back(Action(15, {TObj(), TTrans()}));
+        r.push_back(Action(16, {TBool()}));
+        r.push_back(Action(17, {TAnimator(), TClip()}));
+        r.push_back(Action(18, {TVec3()}));
+        r.push_back(Action(19, {TText()}));
+        r.push_back(Action(20, {TFloat(), TObj()}));
+        r.push_back(Action(21, {TColour()}));
+        r.push_back(Action(22, {TGo(), TObj(), TAction0()}));
+
+        r.push_back(Function(1, {TObj()}, TBool()));
+        r.push_back(Function(2, {TObj()}, TObj()));
+        r.push_back(Function(3, {TObj(), TObj()}, TObj()));
+        r.push_back(Function(4, {TObj(), TObj(), TObj()}, TObj()));
+        r.push_back(Function(5, {TObj(), TObj(), TObj(), TObj()}, TObj()));
+        r.push_back(Function(6, {THot(), THot()}, TBool()));
+        r.push_back(Function(7, {TMessage()}, TBool()));
+        r.push_back(LaterFunction(8, {"OneServerData"}, "Boolean"));
+        r.push_back(Function(9, {TMessage()}, TInt()));
+        r.push_back(Function(10, {THot()}, TInt()));
+        r.push_back(Function(11, {TInt()}, TBool()));
+        r.push_back(Function(12, {THot()}, TBool()));
+        r.push_back(Function(13, {TMessage(), TMessage()}, TInt()));
+        r.push_back(Deferred("F14", kRuntimePair));
+        r.push_back(Function(15, {THot(), THot()}, TInt()));
+        r.push_back(Function(16, {TAdapter(), TAdapter()}, TInt()));
+        r.push_back(Function(17, {}, TVec3()));
+        r.push_back(Function(18, {TIntArray()}, TBool()));
+        r.push_back(Function(19, {TAdapter()}, TBool()));
+        r.push_back(Function(20, {TMessage(), TMessage()}, TBool()));
+        r.push_back(Function(21, {TInt(), TInt()}, TBool()));
+        r.push_back(Function(22, {TText(), TText()}, TBool()));
+        r.push_back(Function(23, {}, TFloat()));
+        r.push_back(Function(24, {TInt(), TInt()}, TInt()));
+        r.push_back(Function(25, {TGo()}, TBool()));
+        r.push_back(LaterFunction(26, {"PBPlunderSceneInfoProperty"}, "Boolean"));
+        r.push_back(LaterFunction(27, {"CityAndMarchData"}, "Boolean"));
+        r.push_back(Function(28, {TText(), TInt(), TChar()}, TChar()));
+        r.push_back(LaterFunction(29, {"PBSkillProperty", "PBSkillProperty"}, "Int32"));
+        r.push_back(LaterFunction(30, {"PBSkillProperty"}, "Boolean"));
+        r.push_back(LaterFunction(31, {"PassData"}, "Boolean"));
+        r.push_back(LaterFunction(32, {"ActorProperty"}, "Boolean"));
+        r.push_back(LaterFunction(33, {"RoleControl"}, "Boolean"));
+        r.push_back(LaterFunction(34, {"ActorProperty", "ActorProperty"}, "Int32"));
+        r.push_back(LaterFunction(35, {"PBtowerPassProperty"}, "Boolean"));
+        r.push_back(LaterFunction(36, {"PBclearanceProperty"}, "Boolean"));
+        r.push_back(LaterFunction(37, {"OneHeroIdData"}, "Int32"));
+        r.push_back(LaterFunction(38, {"AcountRegData", "AcountRegData"}, "Boolean"));
+        r.push_back(LaterFunction(39, {"AcountRegData"}, "Boolean"));
+        return r;
+    }();
+    return rows;
+}
+
+namespace {
+
+std::string RuntimeName(const TypeInfo* type, const ContractModel& contract) {
+    if (type == &AnyType() || type == &HotObjectType()) return "System.Object";
+    if (type == &TypeOf<uint16_t>()) return "System.Char"; // the tables' 16-bit character
+    if (type->kind == Kind::Bool || type->kind == Kind::String || IsNumberKind(type->kind))
+        return "System." + type->name;
+    if (type->kind == Kind::List && !type->args.empty()) return RuntimeName(type->args[0], contract) + "[]";
+    if (const ContractType* ct = contract.TypeOf(*type)) return ct->fullName;
+    return type->FullName();
+}
+
+} // namespace
+
+std::string ManagedDelegateName(const DelegateRow& row, const ContractModel& contract) {
+    std::vector<std::string> args;
+    for (const TypeInfo* p : row.params)
+        args.push_back(RuntimeName(p, contract));
+    if (row.result != nullptr) args.push_back(RuntimeName(row.result, contract));
+    if (args.empty()) return "System.Action";
+    std::string text = row.result != nullptr ? "System.Func<" : "System.Action<";
+    for (size_t i = 0; i < args.size(); ++i)
+        text += (i ? "," : "") + args[i];
+    return text + ">";
+}
+
+void ScriptHostLaunch::RegisterDelegateConvertors() {
+    DelegateRegistry& delegates = appdomain->Delegates();
+    for (const DelegateRow& row : DelegateConvertorRows())
+        if (row.deferred.empty())
+            delegates.RegisterConvertor(*row.nativeType, ManagedDelegateName(row, appdomain->Contract()));
+}
+
+void ScriptHostLaunch::RegisterDelegate() {
+    DelegateRegistry& delegates = appdomain->Delegates();
+    for (const DelegateRow& row : DelegateSignatureRows()) {
+        if (!row.deferred.empty()) continue;
+        if (row.label[0] == 'A')
+            delegates.RegisterAction(row.params);
+        else
+            delegates.RegisterFunction(row.params, *row.result);
+    }
+}
+
+} // namespace garrison

@@ -1,0 +1,95 @@
+#pragma once
+// WrapperCache: one managed wrapper per native object or record, per domain.
+//
+// A key (the handle's slot and generation for engine objects; address and type for records, live lists, maps
+// and callables) maps to a weak ref to the wrapper and its cell. The cell owns the native Value, so a wrapper
+// keeps its record alive as a handle keeps an engine object's memory; the wrapper's finalizer hands the cell
+// back through Release, on the runtime's finalizer thread, and the main thread frees it once a frame, removing
+// the cache entry only if it still names that cell (a newer wrapper may exist). A hot behaviour bound to its
+// adapter is the adapter's wrapper, so the adapter crosses to managed code as the hot object itself.
+//
+// Engine objects cross on the main thread only (their handles are main-thread objects); records may cross on
+// attached threads too.
+
+#include "engine/value.h"
+#include "scripthost/managed_ref.h"
+#include "scripthost/mono_types.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace garrison {
+
+class ScriptDomain;
+class WrapperCache;
+
+// What a wrapper's `cell` field points at (the contract's engine-object base and its native-record base each
+// declare one).
+struct WrapperCell {
+    Value value;
+    WrapperCache* cache = nullptr;
+    uint64_t key[2]{};
+};
+
+class WrapperCache {
+public:
+    explicit WrapperCache(ScriptDomain& domain);
+    ~WrapperCache(); // frees every cell still held
+    WrapperCache(const WrapperCache&) = delete;
+    WrapperCache& operator=(const WrapperCache&) = delete;
+
+    // The one wrapper of `nativeValue` (engine object, record, list, map or callable), made when it has none: an
+    // object of the most derived contract class, its constructor not run. Null for a null or destroyed-and-
+    // reclaimed value. Throws ReflectionError for a value that has no wrapper (scalars, texts, value types)
+    // and when the contract has no class for the value's type or its bases.
+    MonoObject* WrapperOf(const Value& nativeValue);
+    // Makes `wrapper` (an object of a contract class, or a hot object deriving from one) the one wrapper of
+    // `nativeValue` from now on and gives it a new cell, which it returns.
+    WrapperCell* Bind(MonoObject* wrapper, const Value& nativeValue);
+    // The cell of a wrapper of this domain; null for an object that is no wrapper or has no cell.
+    WrapperCell* CellOf(MonoObject* wrapper) const;
+    // Live entries (for tests and statistics).
+    size_t Count() const;
+
+    // From the contract's finalizer, on any thread: queues `cell` for freeing. Cells it does not know are
+    // ignored.
+    static void Release(void* cell);
+    // Main thread: frees the queued cells of every cache. Runs once a frame by itself.
+    static void DrainReleased();
+
+private:
+    friend class ScriptDomain;
+    struct Key {
+        uint64_t a, b;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.a * 0x9E3779B97F4A7C15ull ^ k.b; }
+    };
+    struct Entry {
+        ManagedRef wrapper; // weak
+        WrapperCell* cell;
+    };
+    static bool KeyOf(const Value& value, Key& key);
+    // The cell field of `klass`: engine-object wrappers and record wrappers have bases of their own; null for
+    // a class deriving from neither.
+    MonoClassField* CellFieldOf(MonoClass* klass) const;
+    void FindCellBases(); // once the contract's types are listed
+    WrapperCell* NewCell(const Value& value, const Key& key);
+    void Forget(WrapperCell* cell); // the cell came back: drop its entry if it still names it, free it
+    void FreeAll();                 // the domain is gone: free every cell
+
+    ScriptDomain* domain_;
+    mutable std::mutex lock_;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::unordered_set<WrapperCell*> cells_; // every cell this cache made and has not freed
+    struct CellBase {
+        MonoClass* klass = nullptr;
+        MonoClassField* field = nullptr;
+    };
+    CellBase bases_[2];
+};
+
+} // namespace garrison

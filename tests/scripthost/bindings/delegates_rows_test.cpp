@@ -1,0 +1,315 @@
+// Every registered delegate row, passed from C# and called from native code: convertors by their native callback
+// type, signatures where native code takes any value. Rows of later parts are skipped by the tables' marked list.
+
+#include "engine/math.h"
+#include "engine/message_codec.h"
+#include "engine/reflect.h"
+#include "engine/render/sprite_animator.h"
+#include "engine/render/texture.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "scripthost/bindings/script_host_launch.h"
+#include "scripthost/call_registry.h"
+#include "scripthost/hot_behaviour_adapter.h"
+#include "scripthost/hot_type.h"
+#include "scripthost/managed_error.h"
+#include "scripthost/marshal.h"
+#include "scripthost/script_domain.h"
+
+#include "world_fixture.h"
+
+#include <fmt/format.h>
+#include <mono/metadata/object.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace garrison {
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("missing test file " + path.string());
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DelegatesTest : public testing::WorldTest {
+public:
+    void SetUp() override {
+        WorldTest::SetUp();
+        domain = ScriptDomain::Create();
+        domain->LoadGame(ReadBytes(GARRISON_DELEGATE_FIXTURE),
+                         ReadBytes(std::string(GARRISON_DELEGATE_FIXTURE) + ".mdb"));
+        probe = SceneObject::Create("probe");
+        asleep = SceneObject::Create("asleep");
+        asleep->SetActive(false);
+    }
+    void TearDown() override {
+        if (domain) domain->Drop();
+        domain.reset();
+        WorldTest::TearDown();
+    }
+
+    MonoObject* Call(const char* method, void** args = nullptr, int count = 0) {
+        HotType* rows = domain->FindType("DelegateRows");
+        if (rows == nullptr) throw std::runtime_error("the fixture has no DelegateRows");
+        HotMethod* m = rows->FindMethod(method, count);
+        if (m == nullptr) throw std::runtime_error(std::string("the fixture has no ") + method);
+        return domain->Invoke(m->Method(), nullptr, args);
+    }
+    std::string Seen() {
+        HotType* seen = domain->FindType("Seen");
+        MonoObject* text = domain->Invoke(seen->FindMethod("Take", 0)->Method(), nullptr, nullptr);
+        return NativeText(reinterpret_cast<MonoString*>(text));
+    }
+    Value Hot(int id) {
+        void* args[] = {&id};
+        return HotObjectValue(Call("Hot", args, 1));
+    }
+
+    // The native argument for a parameter type; the second of two of one type differs where it matters.
+    Value ArgFor(const TypeInfo* type, int index) {
+        if (type == &AnyType()) return Value(5);
+        if (type == &HotObjectType()) return Hot(index + 1);
+        if (type == &BoolType()) return Value(true);
+        if (type == &TypeOf<int32_t>()) return Value(7);
+        if (type == &TypeOf<uint32_t>() || type == &TypeOf<uint16_t>()) return Value::Unsigned(*type, 'a');
+        if (type == &TypeOf<float>()) return Value(2.5f);
+        if (type == &StringType()) return Value("abc");
+        if (type == &ClassType<Object>() || type == &ClassType<SceneObject>()) return ToValue(probe);
+        if (type == &ClassType<Transform>()) return ToValue(Handle<Transform>(&probe->transform()));
+        if (type == &ClassType<Texture2D>()) return ToValue(std::make_shared<Texture2D>(2, 2));
+        if (type == &TypeOf<Vector2>()) return ToValue(Vector2(1, 2));
+        if (type == &TypeOf<Vector3>()) return ToValue(Vector3(1, 2, 3));
+        if (type == &TypeOf<Color>()) return ToValue(Color(1, 0, 0, 1));
+        if (type == &TypeOf<std::vector<int32_t>>()) return ToValue(std::vector<int32_t>{1, 2, 3});
+        if (type == &ClassType<SpriteAnimator>()) return ToValue(probe->AddComponent<SpriteAnimator>());
+        if (type == &ClassType<SpriteAnimationClip>()) return ToValue(std::make_shared<SpriteAnimationClip>());
+        if (type == &ClassType<ExtensibleMessage>()) return ToValue(std::make_shared<ExtensibleMessage>());
+        // An adapter that never wakes: awake, an unbound one would ask the script host for its own domain.
+        if (type == &ClassType<HotBehaviourAdapter>()) return ToValue(asleep->AddComponent<HotBehaviourAdapter>());
+        if (type == &TypeOf<std::function<void()>>()) return ToValue(std::function<void()>([this] { ++nativeCalls; }));
+        throw std::runtime_error("no test argument for " + type->FullName());
+    }
+
+    static std::string Render(const Value& v) {
+        if (v.IsVoid()) return "void";
+        if (v.Type() == &TypeOf<Vector3>()) {
+            Vector3 r = FromValue<Vector3>(v);
+            return fmt::format("{}/{}/{}", r.x, r.y, r.z);
+        }
+        switch (v.GetKind()) {
+        case Kind::Bool:
+            return v.AsBool() ? "true" : "false";
+        case Kind::String:
+            return v.AsString();
+        case Kind::Float:
+        case Kind::Double:
+            return fmt::format("{}", v.AsDouble());
+        default:
+            break;
+        }
+        if (IsNumberKind(v.GetKind())) return std::to_string(v.AsInt());
+        return v.Describe();
+    }
+
+    std::shared_ptr<ScriptDomain> domain;
+    Handle<SceneObject> probe, asleep;
+    int nativeCalls = 0;
+};
+
+struct Expect {
+    const char* seen;   // what the C# delegate noted
+    const char* result; // the native result, rendered
+};
+
+// What each row's delegate notes for the arguments ArgFor gives, and what the call answers natively.
+const std::map<std::string, Expect>& Expected() {
+    static const std::map<std::string, Expect> expected = {
+        {"C1", {"C1()", "void"}},
+        {"C2", {"C2(SceneObject)", "void"}},
+        {"C4", {"C4(ExtensibleMessage)", "true"}},
+        {"C6", {"C6(Int32:7)", "true"}},
+        {"C7", {"C7(HotThing)", "true"}},
+        {"C8", {"C8(ExtensibleMessage,ExtensibleMessage)", "-1"}},
+        {"C9", {"C9()", "void"}},
+        {"C10", {"C10(Vector2:1/2)", "void"}},
+        {"C11", {"C11(Boolean:True)", "void"}},
+        {"C12", {"C12(HotThing,HotThing)", "3"}},
+        {"C13", {"C13(HotBehaviourAdapter,HotBehaviourAdapter)", "2"}},
+        {"C14", {"C14()", "1/2/3"}},
+        {"C15", {"C15(Vector3:1/2/3)", "void"}},
+        {"C16", {"C16(Int32:3)", "true"}},
+        {"C17", {"C17(HotBehaviourAdapter)", "true"}},
+        {"C18", {"C18(String:abc)", "void"}},
+        {"C19", {"C19()", "0.5"}},
+        {"C20", {"C20(Single:2.5)", "void"}},
+        {"C21", {"C21(Int32:7,Int32:7)", "0"}},
+        {"C22", {"C22(SceneObject)", "true"}},
+        {"C25", {"C25(Int32:7)", "void"}},
+        {"C26", {"C26(Single:2.5)", "void"}},
+        {"C27", {"C27(String:abc,Int32:7,UInt32:97)", "42"}},
+        {"A1", {"A1(Int32:5)", "void"}},
+        {"A2", {"A2(Int32:5,Int32:5)", "void"}},
+        {"A3", {"A3(Int32:5,Int32:5,Int32:5)", "void"}},
+        {"A4", {"A4(Int32:5,Int32:5,Int32:5,Int32:5)", "void"}},
+        {"A5", {"A5(SceneObject)", "void"}},
+        {"A6", {"A6(Int32:1)", "void"}},
+        {"A7", {"A7(Int32:1,Int32:2)", "void"}},
+        {"A10", {"A10(Texture2D)", "void"}},
+        {"A11", {"A11(Vector2:1/2)", "void"}},
+        {"A12", {"A12(Single:2.5)", "void"}},
+        {"A13", {"A13(SceneObject)", "void"}},
+        {"A14", {"A14(Int32:7)", "void"}},
+        {"A15", {"A15(Int32:5,Transform)", "void"}},
+        {"A16", {"A16(Boolean:True)", "void"}},
+        {"A17", {"A17(SpriteAnimator,SpriteAnimationClip)", "void"}},
+        {"A18", {"A18(Vector3:1/2/3)", "void"}},
+        {"A19", {"A19(String:abc)", "void"}},
+        {"A20", {"A20(Single:2.5,Int32:5)", "void"}},
+        {"A21", {"A21(Color)", "void"}},
+        {"A22", {"A22(SceneObject,Int32:5,Delegate)", "void"}},
+        {"F1", {"F1(Int32:5)", "true"}},
+        {"F2", {"F2(Int32:5)", "r"}},
+        {"F3", {"F3(Int32:5,Int32:5)", "r"}},
+        {"F4", {"F4(Int32:5,Int32:5,Int32:5)", "r"}},
+        {"F5", {"F5(Int32:5,Int32:5,Int32:5,Int32:5)", "r"}},
+        {"F6", {"F6(Int32:1,Int32:2)", "true"}},
+        {"F7", {"F7(ExtensibleMessage)", "true"}},
+        {"F9", {"F9(ExtensibleMessage)", "42"}},
+        {"F10", {"F10(Int32:1)", "42"}},
+        {"F11", {"F11(Int32:7)", "true"}},
+        {"F12", {"F12(Int32:1)", "true"}},
+        {"F13", {"F13(ExtensibleMessage,ExtensibleMessage)", "42"}},
+        {"F15", {"F15(Int32:1,Int32:2)", "42"}},
+        {"F16", {"F16(HotBehaviourAdapter,HotBehaviourAdapter)", "42"}},
+        {"F17", {"F17()", "1/2/3"}},
+        {"F18", {"F18(Int32:3)", "true"}},
+        {"F19", {"F19(HotBehaviourAdapter)", "true"}},
+        {"F20", {"F20(ExtensibleMessage,ExtensibleMessage)", "true"}},
+        {"F21", {"F21(Int32:7,Int32:7)", "true"}},
+        {"F22", {"F22(String:abc,String:abc)", "true"}},
+        {"F23", {"F23()", "0.5"}},
+        {"F24", {"F24(Int32:7,Int32:7)", "42"}},
+        {"F25", {"F25(SceneObject)", "true"}},
+        {"F28", {"F28(String:abc,Int32:7,Char:a)", "42"}},
+    };
+    return expected;
+}
+
+// One row: the fixture's delegate for it, converted as the row says and called with native arguments.
+void CheckRow(DelegatesTest& t, const DelegateRow& row, bool convertor) {
+    SCOPED_TRACE(row.label + " " + row.describe);
+    auto it = Expected().find(row.label);
+    ASSERT_NE(it, Expected().end()) << "no expectation for a registered row";
+    MonoObject* delegate = t.Call(row.label.c_str());
+    ASSERT_NE(delegate, nullptr);
+    Value function = convertor ? t.domain->Delegates().Convert(delegate, *row.nativeType)
+                               : t.domain->Delegates().ConvertAny(delegate);
+    ASSERT_EQ(function.GetKind(), Kind::Function);
+    const std::vector<const TypeInfo*>& types = convertor ? row.nativeType->args : row.params;
+    std::vector<Value> args;
+    for (size_t i = 0; i < types.size(); ++i)
+        args.push_back(t.ArgFor(types[i], static_cast<int>(i)));
+    Value result = function.Call(args);
+    EXPECT_EQ(t.Seen(), it->second.seen);
+    EXPECT_EQ(DelegatesTest::Render(result), it->second.result);
+}
+
+// Rows whose delegates the marshalling cannot carry yet: managed arrays (C16, F18) and a delegate among a
+// delegate's parameters (A22). They are registered; passing one from C# fails. When the marshalling learns
+// them, this list must shrink.
+const std::set<std::string> kNotCarriedYet = {"C16", "F18", "A22"};
+
+// Each row on its own: a row that throws is reported by its label and the others still run.
+void CheckEachRow(DelegatesTest& t, const DelegateRow& row, bool convertor) {
+    if (kNotCarriedYet.contains(row.label)) {
+        EXPECT_ANY_THROW(CheckRow(t, row, convertor)) << row.label << " is carried now";
+        t.Seen();
+        return;
+    }
+    try {
+        CheckRow(t, row, convertor);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << row.label << " (" << row.describe << "): " << e.what();
+        t.Seen(); // what it noted before failing is not the next row's
+    }
+}
+
+TEST_F(DelegatesTest, EveryConvertorRowPassedFromManagedCodeIsCalledByItsNativeType) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    int checked = 0;
+    for (const DelegateRow& row : DelegateConvertorRows()) {
+        if (!row.deferred.empty()) continue;
+        CheckEachRow(*this, row, true);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 23);
+}
+
+TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValueIsTaken) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    int checked = 0;
+    for (const DelegateRow& row : DelegateSignatureRows()) {
+        if (!row.deferred.empty()) continue;
+        CheckEachRow(*this, row, false);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 44);
+    EXPECT_EQ(nativeCalls, kNotCarriedYet.contains("A22") ? 0 : 1); // A22's action, called back from C#
+}
+
+// Through native members: a lambda added as a button's click action runs when the button is clicked, and one
+// set as an input field's validation gives the field its replacement character.
+TEST_F(DelegatesTest, CallbacksSetThroughNativeMembersRunWhenNativeCodeCallsThem) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    Handle<Button> button = probe->AddComponent<Button>();
+    void* buttonArgs[] = {ToManaged(ToValue(button))};
+    Call("WireClick", buttonArgs, 1);
+    button->onClick.Invoke();
+    button->onClick.Invoke();
+    EXPECT_EQ(Seen(), "click();click()");
+
+    Handle<InputField> field = probe->AddComponent<InputField>();
+    void* fieldArgs[] = {ToManaged(ToValue(field))};
+    Call("SetValidation", fieldArgs, 1);
+    ASSERT_TRUE(field->onValidateInput);
+    EXPECT_EQ(field->onValidateInput("abc", 1, 'x'), static_cast<uint32_t>('*'));
+    EXPECT_EQ(Seen(), "validate(String:abc,Int32:1,Char:x)");
+}
+
+// Without the registrations a delegate of a generic shape is refused; a shape no row names stays refused.
+TEST_F(DelegatesTest, RefusesShapesThatNoRowRegisters) {
+    MonoObject* f11 = Call("F11");
+    EXPECT_THROW(domain->Delegates().ConvertAny(f11), ManagedFailure);
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    EXPECT_NO_THROW(domain->Delegates().ConvertAny(f11));
+    try {
+        domain->Delegates().ConvertAny(Call("Unregistered"));
+        FAIL() << "an unregistered shape was accepted";
+    } catch (const ManagedFailure& e) {
+        EXPECT_EQ(e.kind, FailureKind::InvalidCast);
+    }
+}
+
+// A convertor alone lets its own delegate type cross to its native callback type.
+TEST_F(DelegatesTest, AConvertorAcceptsItsDelegateTypeWithoutTheSignatures) {
+    ScriptHostLaunch launch(*domain);
+    launch.RegisterDelegateConvertors();
+    for (const DelegateRow& row : DelegateConvertorRows()) {
+        if (!row.deferred.empty() || row.params.empty()) continue;
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(domain->Delegates().ConvertorFor(*row.nativeType), ManagedDelegateName(row, domain->Contract()));
+        EXPECT_NO_THROW(domain->Delegates().Convert(Call(row.label.c_str()), *row.nativeType));
+    }
+}
+
+} // namespace
+} // namespace garrison

@@ -1,0 +1,149 @@
+// Delegates of every shape the client accepts from game code, one factory a row. Each delegate notes what it was
+// called with in Seen, and answers a fixed result of its type.
+using System;
+using System.Collections.Generic;
+
+public static class Seen {
+    static List<string> calls = new List<string>();
+    public static string Note(object o) {
+        if (o == null) return "null";
+        if (o is int || o is uint || o is bool || o is string || o is char) return o.GetType().Name + ":" + o;
+        if (o is float) return "Single:" + ((float)o).ToString(System.Globalization.CultureInfo.InvariantCulture);
+        if (o is Vector3) { Vector3 v = (Vector3)o; return "Vector3:" + v.x + "/" + v.y + "/" + v.z; }
+        if (o is Vector2) { Vector2 v = (Vector2)o; return "Vector2:" + v.x + "/" + v.y; }
+        if (o is Delegate) { ((Delegate)o).DynamicInvoke(); return "Delegate"; }
+        return o.GetType().Name;
+    }
+    public static void Add(string row, params object[] args) {
+        string text = row + "(";
+        for (int i = 0; i < args.Length; ++i) text += (i > 0 ? "," : "") + Note(args[i]);
+        calls.Add(text + ")");
+    }
+    public static string Take() {
+        string all = string.Join(";", calls.ToArray());
+        calls.Clear();
+        return all;
+    }
+}
+
+public class HotThing {
+    public int id;
+    public HotThing(int id) { this.id = id; }
+}
+
+public static class DelegateRows {
+    public static object Hot(int id) { return new HotThing(id); }
+
+    // Convertors: the delegate of the contract type the native callback type stands for.
+    public static object C1() { return new Action(() => Seen.Add("C1")); }
+    public static object C2() { return new Action<SceneObject>(a => Seen.Add("C2", a)); }
+    public static object C4() { return new Func<ExtensibleMessage, bool>(a => { Seen.Add("C4", a); return true; }); }
+    public static object C6() { return new Func<int, bool>(a => { Seen.Add("C6", a); return a == 7; }); }
+    public static object C7() { return new Func<object, bool>(a => { Seen.Add("C7", a); return true; }); }
+    public static object C8() {
+        return new Func<ExtensibleMessage, ExtensibleMessage, int>((a, b) => { Seen.Add("C8", a, b); return -1; });
+    }
+    public static object C9() { return new Action(() => Seen.Add("C9")); }
+    public static object C10() { return new Action<Vector2>(a => Seen.Add("C10", a)); }
+    public static object C11() { return new Action<bool>(a => Seen.Add("C11", a)); }
+    public static object C12() { return new Func<object, object, int>((a, b) => { Seen.Add("C12", a, b); return 3; }); }
+    public static object C13() {
+        return new Func<HotBehaviourAdapter, HotBehaviourAdapter, int>((a, b) => { Seen.Add("C13", a, b); return 2; });
+    }
+    public static object C14() { return new Func<Vector3>(() => { Seen.Add("C14"); return new Vector3(1, 2, 3); }); }
+    public static object C15() { return new Action<Vector3>(a => Seen.Add("C15", a)); }
+    public static object C16() { return new Func<int[], bool>(a => { Seen.Add("C16", a.Length); return true; }); }
+    public static object C17() { return new Func<HotBehaviourAdapter, bool>(a => { Seen.Add("C17", a); return true; }); }
+    public static object C18() { return new Action<string>(a => Seen.Add("C18", a)); }
+    public static object C19() { return new Func<float>(() => { Seen.Add("C19"); return 0.5f; }); }
+    public static object C20() { return new Action<float>(a => Seen.Add("C20", a)); }
+    public static object C21() { return new Func<int, int, int>((a, b) => { Seen.Add("C21", a, b); return a - b; }); }
+    public static object C22() { return new Func<SceneObject, bool>(a => { Seen.Add("C22", a); return a != null; }); }
+    public static object C25() { return new Action<int>(a => Seen.Add("C25", a)); }
+    public static object C26() { return new Action<float>(a => Seen.Add("C26", a)); }
+    public static object C27() {
+        return new Func<string, int, uint, uint>((text, at, added) => { Seen.Add("C27", text, at, added); return '*'; });
+    }
+
+    // Signatures: a generic action or function of exactly those types; hot objects come as a class of this
+    // assembly.
+    public static object A1() { return new Action<object>(a => Seen.Add("A1", a)); }
+    public static object A2() { return new Action<object, object>((a, b) => Seen.Add("A2", a, b)); }
+    public static object A3() { return new Action<object, object, object>((a, b, c) => Seen.Add("A3", a, b, c)); }
+    public static object A4() {
+        return new Action<object, object, object, object>((a, b, c, d) => Seen.Add("A4", a, b, c, d));
+    }
+    public static object A5() { return new Action<Object>(a => Seen.Add("A5", a)); }
+    public static object A6() { return new Action<HotThing>(a => Seen.Add("A6", a.id)); }
+    public static object A7() { return new Action<HotThing, HotThing>((a, b) => Seen.Add("A7", a.id, b.id)); }
+    public static object A10() { return new Action<Texture2D>(a => Seen.Add("A10", a)); }
+    public static object A11() { return new Action<Vector2>(a => Seen.Add("A11", a)); }
+    public static object A12() { return new Action<float>(a => Seen.Add("A12", a)); }
+    public static object A13() { return new Action<SceneObject>(a => Seen.Add("A13", a)); }
+    public static object A14() { return new Action<int>(a => Seen.Add("A14", a)); }
+    public static object A15() { return new Action<object, Transform>((a, b) => Seen.Add("A15", a, b)); }
+    public static object A16() { return new Action<bool>(a => Seen.Add("A16", a)); }
+    public static object A17() {
+        return new Action<SpriteAnimator, SpriteAnimationClip>((a, b) => Seen.Add("A17", a, b));
+    }
+    public static object A18() { return new Action<Vector3>(a => Seen.Add("A18", a)); }
+    public static object A19() { return new Action<string>(a => Seen.Add("A19", a)); }
+    public static object A20() { return new Action<float, object>((a, b) => Seen.Add("A20", a, b)); }
+    public static object A21() { return new Action<Color>(a => Seen.Add("A21", a)); }
+    public static object A22() { return new Action<SceneObject, object, Action>((a, b, c) => Seen.Add("A22", a, b, c)); }
+
+    public static object F1() { return new Func<object, bool>(a => { Seen.Add("F1", a); return true; }); }
+    public static object F2() { return new Func<object, object>(a => { Seen.Add("F2", a); return "r"; }); }
+    public static object F3() { return new Func<object, object, object>((a, b) => { Seen.Add("F3", a, b); return "r"; }); }
+    public static object F4() {
+        return new Func<object, object, object, object>((a, b, c) => { Seen.Add("F4", a, b, c); return "r"; });
+    }
+    public static object F5() {
+        return new Func<object, object, object, object, object>((a, b, c, d) => { Seen.Add("F5", a, b, c, d); return "r"; });
+    }
+    public static object F6() { return new Func<HotThing, HotThing, bool>((a, b) => { Seen.Add("F6", a.id, b.id); return true; }); }
+    public static object F7() { return new Func<ExtensibleMessage, bool>(a => { Seen.Add("F7", a); return true; }); }
+    public static object F9() { return new Func<ExtensibleMessage, int>(a => { Seen.Add("F9", a); return 42; }); }
+    public static object F10() { return new Func<HotThing, int>(a => { Seen.Add("F10", a.id); return 42; }); }
+    public static object F11() { return new Func<int, bool>(a => { Seen.Add("F11", a); return true; }); }
+    public static object F12() { return new Func<HotThing, bool>(a => { Seen.Add("F12", a.id); return true; }); }
+    public static object F13() {
+        return new Func<ExtensibleMessage, ExtensibleMessage, int>((a, b) => { Seen.Add("F13", a, b); return 42; });
+    }
+    public static object F15() { return new Func<HotThing, HotThing, int>((a, b) => { Seen.Add("F15", a.id, b.id); return 42; }); }
+    public static object F16() {
+        return new Func<HotBehaviourAdapter, HotBehaviourAdapter, int>((a, b) => { Seen.Add("F16", a, b); return 42; });
+    }
+    public static object F17() { return new Func<Vector3>(() => { Seen.Add("F17"); return new Vector3(1, 2, 3); }); }
+    public static object F18() { return new Func<int[], bool>(a => { Seen.Add("F18", a.Length); return true; }); }
+    public static object F19() { return new Func<HotBehaviourAdapter, bool>(a => { Seen.Add("F19", a); return true; }); }
+    public static object F20() {
+        return new Func<ExtensibleMessage, ExtensibleMessage, bool>((a, b) => { Seen.Add("F20", a, b); return true; });
+    }
+    public static object F21() { return new Func<int, int, bool>((a, b) => { Seen.Add("F21", a, b); return true; }); }
+    public static object F22() { return new Func<string, string, bool>((a, b) => { Seen.Add("F22", a, b); return true; }); }
+    public static object F23() { return new Func<float>(() => { Seen.Add("F23"); return 0.5f; }); }
+    public static object F24() { return new Func<int, int, int>((a, b) => { Seen.Add("F24", a, b); return 42; }); }
+    public static object F25() { return new Func<SceneObject, bool>(a => { Seen.Add("F25", a); return true; }); }
+    public static object F28() {
+        return new Func<string, int, char, char>((a, b, c) => { Seen.Add("F28", a, b, c); return '*'; });
+    }
+
+    // Native members that take callbacks: a button's click action (row C1) and an input field's validation
+    // (row C27).
+    public static void WireClick(Button button) { button.onClick.AddListener(() => Seen.Add("click")); }
+    public static void SetValidation(InputField field) {
+        field.onValidateInput = (text, at, added) => { Seen.Add("validate", text, at, (char)added); return '*'; };
+    }
+
+    // Not registered: a shape no row names.
+    public static object Unregistered() { return new Func<string, int>(a => 0); }
+}
+
+// The engine's own look-up by type name, beside the redirected searches of the same name.
+public static class Lookups {
+    public static string ChildByName(SceneObject go) {
+        Component found = go.GetComponentInChildren("Transform");
+        return found == null ? "null" : found.GetType().Name;
+    }
+}
