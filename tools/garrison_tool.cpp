@@ -1,8 +1,8 @@
 // garrison-tool: content packing for the client. Sub-commands:
 //
-//     garrison-tool pack SOURCE OUT [--server DIR]
-//         content sources into the shipped folder and, with --server, the resource server's folder
-//         (exit 2 on bad content)
+//     garrison-tool pack SOURCE OUT [--server DIR] [--hot-file NAME=FILE ...]
+//         content sources into the shipped folder and, with --server, the resource server's folder; each
+//         --hot-file adds a built file to the hot folder under the listed name NAME (exit 2 on bad content)
 //
 //     garrison-tool contract --out DIR [--extras FILE.cs ...] [--mcs PATH]
 //         the managed contract of the registered reflection, compiled (exit 2 on a member that cannot be bound)
@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
     pack->add_option("SOURCE", job.source, "The content source folder")->required()->check(CLI::ExistingDirectory);
     pack->add_option("OUT", job.out, "The shipped folder to write")->required();
     pack->add_option("--server", job.server, "The resource server's folder to write (androidRes/ inside)");
+    std::vector<std::string> hotFiles;
+    pack->add_option("--hot-file", hotFiles, "A built file for the hot folder, as NAME=FILE (NAME as listed)")
+        ->check([](const std::string& text) {
+            size_t equals = text.find('=');
+            return equals == std::string::npos || equals == 0 || equals + 1 == text.size()
+                       ? std::string("expected NAME=FILE")
+                       : std::string();
+        });
 
     garrison::tool::ContractJob contractJob;
     CLI::App* contract = app.add_subcommand("contract", "Writes and compiles the managed contract of the reflection");
@@ -34,7 +42,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 1;
     }
-    if (pack->parsed()) return garrison::tool::Pack(job);
+    if (pack->parsed()) {
+        for (const std::string& text : hotFiles) {
+            size_t equals = text.find('=');
+            job.hotFiles.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        }
+        return garrison::tool::Pack(job);
+    }
     if (contract->parsed()) return garrison::tool::RunContract(contractJob);
     return 1;
 }

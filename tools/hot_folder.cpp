@@ -422,34 +422,44 @@ private:
         plain_.emplace_back(kManifestFile, ZipBytes({{kManifestEntry, Bytes(manifest.dump(1) + "\n")}}));
     }
 
-    // SOURCE/HotUpdate/**, but hot.json: listed under their own paths.
+    // SOURCE/HotUpdate/**, but hot.json, and the built files of --hot-file: listed under their own paths.
     void AddSourceFiles() {
         const fs::path root = job_.source / HotDataContext::HotDirector;
         for (const fs::path& relative : SortedFiles(root)) {
             const std::string name = relative.generic_string();
             const std::string origin = std::string(HotDataContext::HotDirector) + "/" + name;
             if (origin == kConfigFile) continue;
-            if (!ListableName(name)) {
-                ContentError(origin, "a hot file's path may hold no control characters, quotes, '<', '>' or '&'");
-                continue;
-            }
-            if (name.rfind(std::string(HotDataContext::Assetbundles) + "/", 0) == 0 || name == kListFile ||
-                name == kArchiveFile) {
-                ContentError(origin, "this name belongs to what the packer writes");
-                continue;
-            }
-            if (EndsWith(name, kSceneExtension) || EndsWith(name, ".template.json")) {
-                ContentError(origin, "hot scenes belong in Scenes/ (listed in hot.json) and hot templates in "
-                                     "Resources/HotUpdate/");
-                continue;
-            }
-            auto bytes = ReadBytes(root / relative);
-            if (!bytes) {
-                job_.ioErrors.push_back(origin + ": cannot read");
-                continue;
-            }
-            plain_.emplace_back(name, std::move(*bytes));
+            AddListedFile(name, origin, root / relative);
         }
+        for (const auto& [name, file] : job_.hotFiles)
+            AddListedFile(name, "--hot-file " + name, file);
+    }
+
+    void AddListedFile(const std::string& name, const std::string& origin, const fs::path& file) {
+        if (!ListableName(name)) {
+            ContentError(origin, "a hot file's path may hold no control characters, quotes, '<', '>' or '&'");
+            return;
+        }
+        if (name.rfind(std::string(HotDataContext::Assetbundles) + "/", 0) == 0 || name == kListFile ||
+            name == kArchiveFile) {
+            ContentError(origin, "this name belongs to what the packer writes");
+            return;
+        }
+        if (EndsWith(name, kSceneExtension) || EndsWith(name, ".template.json")) {
+            ContentError(origin, "hot scenes belong in Scenes/ (listed in hot.json) and hot templates in "
+                                 "Resources/HotUpdate/");
+            return;
+        }
+        if (std::any_of(plain_.begin(), plain_.end(), [&](const auto& listed) { return listed.first == name; })) {
+            ContentError(origin, "\"" + name + "\" is listed twice");
+            return;
+        }
+        auto bytes = ReadBytes(file);
+        if (!bytes) {
+            job_.ioErrors.push_back(origin + ": cannot read " + file.string());
+            return;
+        }
+        plain_.emplace_back(name, std::move(*bytes));
     }
 
     // Encrypts and renames what hot.json says, in name order.
@@ -545,7 +555,7 @@ std::string LevelVersionXml(const std::string& version, const std::vector<HotFil
 void WriteHotFolder(PackJob& job) {
     const fs::path configFile = job.source / kConfigFile;
     if (!fs::exists(configFile)) {
-        if (!SortedFiles(job.source / HotDataContext::HotDirector).empty())
+        if (!SortedFiles(job.source / HotDataContext::HotDirector).empty() || !job.hotFiles.empty())
             job.contentErrors.push_back(std::string(kConfigFile) +
                                         " is missing: the hot files beside it would be lost");
         else if (!job.server.empty())

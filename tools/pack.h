@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace garrison::tool {
@@ -22,6 +23,8 @@ struct PackJob {
     std::filesystem::path source;
     std::filesystem::path out;
     std::filesystem::path server;           // the resource server's folder; empty: not written
+    // Built files that join the hot folder (the game assembly and its symbols): listed name and file.
+    std::vector<std::pair<std::string, std::filesystem::path>> hotFiles;
     std::vector<std::string> contentErrors; // bad content: the packer refuses it
     std::vector<std::string> ioErrors;      // files that could not be read or written
 };

@@ -13,6 +13,7 @@
 #include "engine/render/graphics.h"
 #include "engine/scene.h"
 #include "engine/world.h"
+#include "scripthost/bindings/script_host_launch.h"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -209,6 +210,8 @@ bool Client::StartEngine() {
         return false;
     }
     Input::Install();
+    // Every script domain that loads the game assembly runs the bindings' start-up registrations.
+    ScriptHostLaunch::Install();
     // Headless opens no sound device; otherwise a device that cannot be opened is one warning and silence.
     Audio::OpenIfWanted();
     return true;

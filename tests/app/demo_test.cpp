@@ -12,6 +12,11 @@
 #include "engine/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "scripthost/bindings/script_host_launch.h"
+#include "scripthost/script_host_manager.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace garrison::testing {
 namespace {
@@ -24,6 +29,13 @@ protected:
         Input::Reset();
         Screen::SetSize(1280, 720);
         previousRoot_ = Content::Root();
+        // The demo's game assembly, built from sample/game, hosts the scene's C# behaviours.
+        ScriptHostManager::Reset();
+        ScriptHostLaunch::Install();
+        std::ifstream game(GARRISON_DEMO_GAME, std::ios::binary);
+        std::vector<uint8_t> dll{std::istreambuf_iterator<char>(game), {}};
+        ASSERT_FALSE(dll.empty()) << GARRISON_DEMO_GAME;
+        ScriptHostManager::InstanceAppDomain(dll, {});
         // tests/data/../../sample/demo: the demo's sources, whose SVG art loads as it is.
         Content::SetRoot(AppTestData().parent_path().parent_path().parent_path() / "sample" / "demo");
         SceneLoader::LoadNow("Demo", LoadSceneMode::Single);
@@ -32,6 +44,7 @@ protected:
     void TearDown() override {
         Content::SetRoot(previousRoot_);
         WorldTest::TearDown();
+        ScriptHostManager::Reset();
     }
 
     template <class T>
@@ -58,6 +71,15 @@ protected:
 
     std::filesystem::path previousRoot_;
 };
+
+TEST_F(DemoScene, TheScriptClockWrittenInCSharpShowsTheFramesSoFar) {
+    // Its format comes from the scene's stored field, its label from a stored reference to the text.
+    const std::string shown = TextOf("Canvas/Script Clock");
+    EXPECT_EQ(shown.rfind("C# 脚本 · 运行 ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" · 第 2 帧"), std::string::npos) << shown;
+    Frames(3);
+    EXPECT_NE(TextOf("Canvas/Script Clock").find(" · 第 5 帧"), std::string::npos) << TextOf("Canvas/Script Clock");
+}
 
 TEST_F(DemoScene, TheButtonCountsItsClicksIntoTheLabel) {
     EXPECT_EQ(TextOf("Canvas/Controls/Clicks"), "还没有点击");

@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "client_process.h"
 
+#include "engine/physics/character_controller.h"
 #include "engine/reflect.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +58,8 @@ TEST(ClientOptions, DataFolderFollowsXdgOnlyWhenAbsolute) {
         unsetenv("XDG_DATA_HOME");
 }
 
-enum class Weather { Clear, Rain = 4 };
-GARRISON_ENUM(Weather, Clear, Rain)
-
+// CollisionFlags has a gap in its values. The app tests register no reflected type of their own: they load the
+// client's contract, which describes exactly the client's reflection.
 TEST(FieldValueText, IsReadByTheFieldTypeAndRefusedWhenItDoesNotFit) {
     struct Case {
         const TypeInfo& type;
@@ -67,15 +67,23 @@ TEST(FieldValueText, IsReadByTheFieldTypeAndRefusedWhenItDoesNotFit) {
         bool ok;
     };
     const Case cases[] = {
-        {TypeOf<bool>(), "true", true},      {TypeOf<bool>(), "0", true},
-        {TypeOf<bool>(), "yes", false},      {TypeOf<int8_t>(), "-128", true},
-        {TypeOf<int8_t>(), "128", false},    {TypeOf<int32_t>(), "2147483648", false},
-        {TypeOf<int32_t>(), "12abc", false}, {TypeOf<uint16_t>(), "-1", false},
-        {TypeOf<uint16_t>(), "65535", true}, {TypeOf<float>(), "2.5", true},
-        {TypeOf<float>(), "nan", false},     {TypeOf<float>(), "", false},
-        {TypeOf<std::string>(), "", true},   {TypeOf<Weather>(), "Rain", true},
-        {TypeOf<Weather>(), "4", true},      {TypeOf<Weather>(), "2", false},
-        {TypeOf<Weather>(), "Snow", false},
+        {TypeOf<bool>(), "true", true},
+        {TypeOf<bool>(), "0", true},
+        {TypeOf<bool>(), "yes", false},
+        {TypeOf<int8_t>(), "-128", true},
+        {TypeOf<int8_t>(), "128", false},
+        {TypeOf<int32_t>(), "2147483648", false},
+        {TypeOf<int32_t>(), "12abc", false},
+        {TypeOf<uint16_t>(), "-1", false},
+        {TypeOf<uint16_t>(), "65535", true},
+        {TypeOf<float>(), "2.5", true},
+        {TypeOf<float>(), "nan", false},
+        {TypeOf<float>(), "", false},
+        {TypeOf<std::string>(), "", true},
+        {TypeOf<CollisionFlags>(), "Below", true},
+        {TypeOf<CollisionFlags>(), "4", true},
+        {TypeOf<CollisionFlags>(), "3", false},
+        {TypeOf<CollisionFlags>(), "Left", false},
     };
     for (const Case& c : cases) {
         if (c.ok)
@@ -83,7 +91,7 @@ TEST(FieldValueText, IsReadByTheFieldTypeAndRefusedWhenItDoesNotFit) {
         else
             EXPECT_THROW(ParseFieldValue(c.text, c.type), OverrideError) << c.type.name << " " << c.text;
     }
-    EXPECT_EQ(ParseFieldValue("Rain", TypeOf<Weather>()).AsInt(), 4);
+    EXPECT_EQ(ParseFieldValue("Below", TypeOf<CollisionFlags>()).AsInt(), 4);
     EXPECT_EQ(ParseFieldValue("-7", TypeOf<int16_t>()).AsInt(), -7);
     EXPECT_FLOAT_EQ(ParseFieldValue("0.25", TypeOf<float>()).AsFloat(), 0.25f);
     EXPECT_EQ(ParseFieldValue("1", TypeOf<bool>()).AsBool(), true);

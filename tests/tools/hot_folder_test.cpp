@@ -374,5 +374,37 @@ TEST_F(HotPack, RefusesBadHotContentNamingFileAndKey) {
     EXPECT_NE(unserved.output.find("HotUpdate/hot.json is missing"), std::string::npos) << unserved.output;
 }
 
+TEST_F(HotPack, BuiltFilesJoinTheHotFolderUnderTheirListedNames) {
+    const fs::path built = dir / "built" / "Game.dll";
+    fs::create_directories(built.parent_path());
+    std::ofstream(built, std::ios::binary) << "built assembly";
+    const std::string source = (dir / "source").string();
+    ToolRun run = RunTool("pack " + source + " " + (dir / "app").string() + " --server " + (dir / "server").string() +
+                          " --hot-file DLL/Built.dll=" + built.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Listed and stored like a source file, encrypted because hot.json says DLL/* are.
+    const std::string list = Read(Shipped() / "LevelVersion.xml");
+    EXPECT_NE(list.find(R"(name="DLL/Built.dll")"), std::string::npos) << list;
+    EXPECT_EQ(Read(Shipped() / "DLL/Built.dll"), Read(Served() / "DLL/Built.dll"));
+    EXPECT_EQ(Read(Shipped() / "DLL/Built.dll").size(), std::string("built assembly").size() / 16 * 16 + 16 + 16);
+
+    const struct {
+        std::string option;
+        int status;
+        const char* error;
+    } bad[] = {
+        {"--hot-file DLL/Game.dll=" + built.string(), 2, "\"DLL/Game.dll\" is listed twice"},
+        {"--hot-file LevelVersion.xml=" + built.string(), 2, "this name belongs to what the packer writes"},
+        {"--hot-file DLL/Gone.dll=" + (dir / "gone.dll").string(), 1, "cannot read"},
+        {"--hot-file DLL/NoFile.dll", 1, "expected NAME=FILE"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.option);
+        ToolRun refused = RunTool("pack " + source + " " + (dir / "refused").string() + " " + b.option);
+        EXPECT_EQ(refused.status, b.status) << refused.output;
+        EXPECT_NE(refused.output.find(b.error), std::string::npos) << refused.output;
+    }
+}
+
 } // namespace
 } // namespace garrison::testing
