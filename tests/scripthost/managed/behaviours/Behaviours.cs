@@ -160,9 +160,7 @@ public class Named : Behaviour {
     public override string ToString() { return "named!"; }
 }
 
-// Markers as the storage rule reads them, by full name.
-public class SerializeFieldAttribute : Attribute {}
-public class HideInEditorAttribute : Attribute {}
+// A marker of no meaning to the storage rule (SerializeField and HideInEditor come from the contract).
 public class TooltipAttribute : Attribute {
     public TooltipAttribute(string text) {}
 }
