@@ -215,37 +215,11 @@ const TypeInfo& IntegerType(Kind kind) {
     }
 }
 
-struct IntegerLimits {
-    int64_t lo;
-    uint64_t hi;
-};
-
-IntegerLimits LimitsOf(Kind kind) {
-    switch (kind) {
-    case Kind::Int8:
-        return {INT8_MIN, INT8_MAX};
-    case Kind::UInt8:
-        return {0, UINT8_MAX};
-    case Kind::Int16:
-        return {INT16_MIN, INT16_MAX};
-    case Kind::UInt16:
-        return {0, UINT16_MAX};
-    case Kind::Int32:
-    case Kind::Enum:
-        return {INT32_MIN, INT32_MAX};
-    case Kind::UInt32:
-        return {0, UINT32_MAX};
-    case Kind::Int64:
-        return {INT64_MIN, INT64_MAX};
-    default:
-        return {0, UINT64_MAX};
-    }
-}
 
 // A whole number of `kind` from JSON, exactly or not at all.
 Value Integer(const Json& j, Kind kind, const std::string& path, const std::string& typeName) {
     if (!j.is_number_integer()) Fail(path, "expected a whole number, got " + Shown(j));
-    IntegerLimits limits = LimitsOf(kind);
+    IntegerRange limits = IntegerRangeOf(kind);
     const TypeInfo& type = kind == Kind::Enum ? TypeOf<int32_t>() : IntegerType(kind);
     if (j.is_number_unsigned()) {
         uint64_t u = j.get<uint64_t>();

@@ -17,6 +17,28 @@ const char* KindName(Kind kind) {
 bool IsIntegerKind(Kind kind) { return kind >= Kind::Int8 && kind <= Kind::UInt64; }
 bool IsNumberKind(Kind kind) { return (kind >= Kind::Int8 && kind <= Kind::Double) || kind == Kind::Enum; }
 
+IntegerRange IntegerRangeOf(Kind kind) {
+    switch (kind) {
+    case Kind::Int8:
+        return {INT8_MIN, INT8_MAX};
+    case Kind::UInt8:
+        return {0, UINT8_MAX};
+    case Kind::Int16:
+        return {INT16_MIN, INT16_MAX};
+    case Kind::UInt16:
+        return {0, UINT16_MAX};
+    case Kind::Int32:
+    case Kind::Enum:
+        return {INT32_MIN, INT32_MAX};
+    case Kind::UInt32:
+        return {0, UINT32_MAX};
+    case Kind::Int64:
+        return {INT64_MIN, INT64_MAX};
+    default:
+        return {0, UINT64_MAX};
+    }
+}
+
 Value Value::Number(const TypeInfo& type, int64_t v) {
     Value out;
     out.type_ = &type;

@@ -48,6 +48,13 @@ const char* KindName(Kind kind);
 bool IsIntegerKind(Kind kind);
 bool IsNumberKind(Kind kind);
 
+// The values an integer kind holds; an enumeration holds those of Int32, any other kind those of UInt64.
+struct IntegerRange {
+    int64_t lo;
+    uint64_t hi;
+};
+IntegerRange IntegerRangeOf(Kind kind);
+
 // Thrown when a value does not fit where it is used, or a member is missing.
 class ReflectionError : public std::runtime_error {
 public:

@@ -17,32 +17,6 @@ namespace garrison::content {
 
 namespace {
 
-struct IntegerRange {
-    int64_t lo;
-    uint64_t hi;
-};
-
-IntegerRange RangeOf(Kind kind) {
-    switch (kind) {
-    case Kind::Int8:
-        return {INT8_MIN, INT8_MAX};
-    case Kind::UInt8:
-        return {0, UINT8_MAX};
-    case Kind::Int16:
-        return {INT16_MIN, INT16_MAX};
-    case Kind::UInt16:
-        return {0, UINT16_MAX};
-    case Kind::Int32:
-        return {INT32_MIN, INT32_MAX};
-    case Kind::UInt32:
-        return {0, UINT32_MAX};
-    case Kind::Int64:
-        return {INT64_MIN, INT64_MAX};
-    default:
-        return {0, UINT64_MAX};
-    }
-}
-
 // One object made from a node, with its components in the node's order.
 struct Built {
     const ObjectNode* node = nullptr;
@@ -226,7 +200,7 @@ private:
 
     static Value ReadInteger(const Json& j, const TypeInfo& type, const Where& where) {
         if (!j.is_number_integer()) Fail(where, "expected a whole number");
-        IntegerRange range = RangeOf(type.kind);
+        IntegerRange range = IntegerRangeOf(type.kind);
         if (j.is_number_unsigned()) {
             uint64_t u = j.get<uint64_t>();
             if (u > range.hi) Fail(where, "out of range for " + type.name);
