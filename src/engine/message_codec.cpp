@@ -11,7 +11,9 @@
 
 namespace garrison {
 
-GARRISON_REFLECT(MessageExtension) {}
+GARRISON_REFLECT(MessageExtension) {
+    r.Constructor<>();
+}
 
 GARRISON_REFLECT(ExtensibleMessage) {
     r.Method("GetExtensionObject", &ExtensibleMessage::GetExtensionObject);

@@ -18,6 +18,7 @@
 #include "scripthost/hot_type.h"
 #include "scripthost/managed_error.h"
 #include "scripthost/marshal.h"
+#include "scripthost/protobuf_compatibility.h"
 #include "scripthost/script_domain.h"
 
 #include <mono/metadata/appdomain.h>
@@ -155,15 +156,15 @@ std::string ReadAll(ScriptDomain& domain, MonoObject* stream) {
     return bytes;
 }
 
-[[noreturn]] void HotMessagesNotMapped(const HotType& type) {
-    Fail(FailureKind::NotImplemented,
-         "the serializer cannot map the game's class " + type.FullName() + " yet: only native message classes");
+// The class a message of the game must be for the serializer to read or write it as `type`.
+const HotType& MessageClassOf(const HotType& type) {
+    if (!type.IsHot()) Fail(FailureKind::Argument, type.FullName() + " is no message class");
+    return type;
 }
 
 // The native message type a value's wrapper stands for.
 const TypeInfo& MessageTypeOfInstance(ScriptDomain& domain, MonoObject* instance) {
     if (instance == nullptr) Fail(FailureKind::NullReference, "the serializer was given no message");
-    if (IsHotInstance(instance)) HotMessagesNotMapped(HotObject::TypeOf(instance));
     Value value = WrappedValue(domain, instance);
     if (value.IsVoid() || value.Type() == nullptr)
         Fail(FailureKind::Argument, HotObject::TypeOf(instance).FullName() + " is no message class");
@@ -175,7 +176,12 @@ void SerializeAs(const RedirectCall& call, MonoObject* destination, HotType* typ
     if (type == nullptr) Fail(FailureKind::NullReference, "the serializer was given no type");
     if (!IsNativeType(type)) {
         if (!IsHotInstance(instance)) Fail(FailureKind::NullReference, "the message is not an object of the game");
-        HotMessagesNotMapped(*type);
+        const HotType& cls = MessageClassOf(*type);
+        if (!HotObject::TypeOf(instance).DerivesFrom(cls))
+            Fail(FailureKind::InvalidCast, HotObject::TypeOf(instance).FullName() + " is no " + cls.FullName());
+        WriteAll(call.domain, stream,
+                 EncodeMessage(ProtobufCompatibility::MessageTypeOf(call.domain, cls), HotObjectValue(instance)));
+        return;
     }
     Value value = WrappedValue(call.domain, instance);
     if (value.IsVoid()) Fail(FailureKind::NullReference, "the serializer was given no message");
@@ -185,7 +191,11 @@ void SerializeAs(const RedirectCall& call, MonoObject* destination, HotType* typ
 MonoObject* DeserializeAs(const RedirectCall& call, HotType* type, MonoObject* source) {
     MonoObject* stream = StreamArgument(source);
     if (type == nullptr) Fail(FailureKind::NullReference, "the serializer was given no type");
-    if (!IsNativeType(type)) HotMessagesNotMapped(*type);
+    if (!IsNativeType(type)) {
+        const HotType& cls = MessageClassOf(*type);
+        std::string bytes = ReadAll(call.domain, stream);
+        return ProtobufCompatibility::Decode(call.domain, cls, bytes);
+    }
     std::string bytes = ReadAll(call.domain, stream);
     return Managed(DecodeMessage(MessageTypeOf(*type->Native()), bytes));
 }
@@ -314,6 +324,10 @@ BODY(Serialize_Type) {
 BODY(Serialize) {
     MonoObject* stream = StreamArgument(Arg(call, 0));
     MonoObject* instance = Arg(call, 1);
+    if (IsHotInstance(instance)) {
+        WriteAll(call.domain, stream, ProtobufCompatibility::Encode(call.domain, instance));
+        return nullptr;
+    }
     const TypeInfo& type = MessageTypeOfInstance(call.domain, instance);
     WriteAll(call.domain, stream, EncodeMessage(MessageTypeOf(type), WrappedValue(call.domain, instance)));
     return nullptr;

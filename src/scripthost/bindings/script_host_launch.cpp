@@ -6,6 +6,7 @@
 #include "scripthost/adaptors.h"
 #include "scripthost/bindings/redirection_tables.h"
 #include "scripthost/contract/contract_model.h"
+#include "scripthost/extensible_message_adapter.h"
 #include "scripthost/hot_type.h"
 #include "scripthost/marshal.h"
 #include "scripthost/script_domain.h"
@@ -51,8 +52,7 @@ void ScriptHostLaunch::BindingAdaptor() {
     AdaptorRegistry& adaptors = appdomain->Adaptors();
     adaptors.Register(RegistrationOf<RoutineAdapter>());
     adaptors.Register(RegistrationOf<Image_IComparerAdapter>());
-    // The message adaptor, third in this order, is not part of the host yet: hot message classes have no
-    // adaptor to register.
+    adaptors.Register(RegistrationOf<ExtensibleMessageAdapter>());
     adaptors.Register(RegistrationOf<BehaviourAdapter>());
     adaptors.Register(RegistrationOf<IHotBattleSceneAdapter>());
 }

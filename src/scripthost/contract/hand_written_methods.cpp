@@ -372,6 +372,16 @@ const ManagedExtra kRows[] = {
      {"System.Type", "System.IO.Stream"},
      "System.Object",
      "MessageSerializer_Deserialize_Type"},
+    {"JsonObjectMapper", "ToObject", 1, true, {"System.String"}, "T", "JsonObjectMapper_ToObject_T"},
+    {"JsonObjectMapper", "ToObject", 1, true, {"System.IO.TextReader"}, "T", "JsonObjectMapper_ToObject_T_Reader"},
+    {"JsonObjectMapper", "ToJson", 0, true, {"System.Object"}, "System.String", "JsonObjectMapper_ToJson"},
+    {"JsonObjectMapper",
+     "ToJson",
+     0,
+     true,
+     {"System.Object", "System.Boolean"},
+     "System.String",
+     "JsonObjectMapper_ToJson_Pretty"},
 };
 
 } // namespace

@@ -2,12 +2,13 @@
 // handler caches, the rows the runtime serves and a repeated start-up.
 
 #include "engine/reflect.h"
+#include "engine/scene_object.h"
 #include "scripthost/adaptors.h"
 #include "scripthost/bindings/redirection_tables.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/call_registry.h"
 #include "scripthost/contract/contract_model.h"
-#include "engine/scene_object.h"
+#include "scripthost/extensible_message_adapter.h"
 #include "scripthost/hot_type.h"
 #include "scripthost/managed_error.h"
 #include "scripthost/marshal.h"
@@ -69,8 +70,9 @@ TEST_F(LaunchTest, RunsTheSixStepsInOrder) {
     EXPECT_TRUE(launch.Problems().empty()) << launch.Problems().front();
 
     // Step 1: the adaptors.
-    EXPECT_EQ(domain->Adaptors().Count(), 4u);
+    EXPECT_EQ(domain->Adaptors().Count(), 5u);
     EXPECT_NE(domain->Adaptors().ForBase(ClassType<Behaviour>()), nullptr);
+    EXPECT_NE(domain->Adaptors().ForBase(ExtensibleMessageAdapter().BaseCLRType()), nullptr);
 
     // Step 2 before step 3: every selected slot keeps its body, and the generated bindings cover the rest.
     CallRegistry& calls = domain->Calls();
@@ -180,13 +182,26 @@ TEST_F(LaunchTest, LeavesTheEnginesLookUpsByTypeNameToTheEngine) {
     EXPECT_EQ(NativeText(reinterpret_cast<MonoString*>(answer)), "Transform");
 }
 
+// Step 4: the mapper's to-object forms make objects of the game's own classes, from a text and from a reader.
+TEST_F(LaunchTest, MapsJsonOntoTheGamesClassesThroughTheMappersForms) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    HotType* forms = domain->FindType("JsonForms");
+    ASSERT_NE(forms, nullptr);
+    auto run = [&](const char* name) {
+        MonoObject* text = domain->Invoke(forms->FindMethod(name, 0)->Method(), nullptr, nullptr);
+        return NativeText(reinterpret_cast<MonoString*>(text));
+    };
+    EXPECT_EQ(run("FromText"), "a3");
+    EXPECT_EQ(run("FromReader"), "b4");
+}
+
 // Installed, the start-up runs once on the domain the script host loads the game into.
 TEST_F(LaunchTest, RunsOnTheDomainTheScriptHostLoadsWhenInstalled) {
     ScriptHostLaunch::Install();
     ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_DELEGATE_FIXTURE), {});
     ScriptDomain* loaded = ScriptHostManager::appdomain();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->Adaptors().Count(), 4u);
+    EXPECT_EQ(loaded->Adaptors().Count(), 5u);
     EXPECT_EQ(loaded->Calls().ServedByRuntime().size(), 7u);
     EXPECT_GT(loaded->Delegates().SignatureCount(), 0u);
     ScriptHostManager::SetStartupRegistrations({});

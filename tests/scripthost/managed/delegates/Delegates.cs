@@ -147,3 +147,20 @@ public static class Lookups {
         return found == null ? "null" : found.GetType().Name;
     }
 }
+
+// The JSON object mapper's to-object forms with a class of this assembly.
+public class JsonPoint {
+    public int x;
+    public string name;
+}
+
+public static class JsonForms {
+    public static string FromText() {
+        JsonPoint p = JsonObjectMapper.ToObject<JsonPoint>("{\"x\":3,\"name\":\"a\"}");
+        return p.name + p.x;
+    }
+    public static string FromReader() {
+        JsonPoint p = JsonObjectMapper.ToObject<JsonPoint>(new System.IO.StringReader("{\"x\":4,\"name\":\"b\"}"));
+        return p.name + p.x;
+    }
+}

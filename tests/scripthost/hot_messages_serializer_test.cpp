@@ -1,0 +1,210 @@
+// The game's own message classes through the serializer, checked against protoc: what the game writes is byte
+// for byte what protoc writes for the same content, what protoc writes reads back to that content, fields the
+// class does not declare survive a read and a write, and malformed input or a class no message can have is a
+// managed exception, never a crash.
+
+#include "hot_messages_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace garrison::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// protoc over the test's report.proto, `mode` being "--encode=game.Report" or "--decode=game.Report".
+std::string Protoc(const std::string& mode, const std::string& input) {
+    std::string base = ::testing::TempDir() + "hot_protoc_" + std::to_string(getpid());
+    std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
+    std::ofstream(inPath, std::ios::binary) << input;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {"protoc", std::string("--proto_path=") + GARRISON_MESSAGES_PROTO_DIR, mode,
+                                     "report.proto"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, "protoc", &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) throw std::runtime_error("cannot run protoc");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string out = ReadFile(outPath), err = ReadFile(errPath);
+    std::remove(inPath.c_str());
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("protoc failed: " + err);
+    return out;
+}
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(std::string_view bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
+
+std::string FromBase64(std::string_view text) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        size_t v = kAlphabet.find(c);
+        if (v == std::string_view::npos) continue; // padding
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if ((count += 6) >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xff);
+        }
+    }
+    return out;
+}
+
+class HotMessagesTest : public HotGameTest {
+protected:
+    static std::string Check(const std::string& name, std::vector<std::string> texts = {}) {
+        return Call("Checks", name, std::move(texts));
+    }
+};
+
+// The content of the fixture's Checks.Sample(), as protoc's text.
+constexpr const char* kSampleText = R"(id: 150
+delta: -3
+stamp: 4000000000
+big: -5000000000
+name: "F\303\244hnlein"
+blob: "\000\001\377"
+ok: true
+ratio: 0.25
+exact: 1e100
+kind: Beta
+pos { x: 7 y: -8 }
+path { x: 1 y: 2 }
+path { x: 3 y: 4 }
+scores: 1
+scores: -1
+scores: 300
+tags: "a"
+tags: ""
+level: 0
+kinds: Alpha
+kinds: None
+)";
+
+TEST_F(HotMessagesTest, WritesWhatProtocWrites) {
+    std::string written = FromBase64(Check("Write"));
+    EXPECT_EQ(written, Protoc("--encode=game.Report", kSampleText));
+    // Nothing but the required field when everything holds its default.
+    EXPECT_EQ(FromBase64(Check("WriteEmpty")), Protoc("--encode=game.Report", "level: 0"));
+    EXPECT_EQ(FromBase64(Check("WriteEmpty")), std::string("\x78\x00", 2));
+}
+
+TEST_F(HotMessagesTest, ReadsWhatProtocWrites) {
+    const std::string expected =
+        "id=150 delta=-3 stamp=4000000000 big=-5000000000 name=Fähnlein blob=00-01-FF ok=True ratio=0.25 "
+        "exact=1E+100 kind=Beta pos=7,-8 path=(1,2)(3,4) scores=1,-1,300 tags=a| level=0 kinds=Alpha,None";
+    std::string bytes = Base64(Protoc("--encode=game.Report", kSampleText));
+    EXPECT_EQ(Check("Read", {bytes}), expected);
+    EXPECT_EQ(Check("ReadByType", {bytes}), expected);
+    // Unpacked repeated numbers read as well as packed ones; a second embedded message merges into the first.
+    std::string unpacked = std::string("\x68\x05\x68\x06", 4) +
+                           Protoc("--encode=game.Report", "pos { x: 1 } level: 1") +
+                           Protoc("--encode=game.Report", "pos { y: 2 }");
+    EXPECT_EQ(Check("Read", {Base64(unpacked)}),
+              "id=0 delta=0 stamp=0 big=0 name= blob=null ok=False ratio=0 exact=0 kind=None pos=1,2 path= "
+              "scores=5,6 tags= level=1 kinds=");
+}
+
+TEST_F(HotMessagesTest, KeepsFieldsItDoesNotDeclare) {
+    // A later form of the message: the game's class knows id and level only.
+    const char* newer = "id: 5\nlevel: 2\nmotto: \"ahead\"\nmarks: 1\nmarks: 18446744073709551615\n";
+    std::string input = Protoc("--encode=game.NewerReport", newer);
+    std::string output = FromBase64(Check("RoundTrip", {Base64(input)}));
+    EXPECT_EQ(output, input);
+    EXPECT_EQ(Protoc("--decode=game.NewerReport", output), Protoc("--decode=game.NewerReport", input));
+}
+
+TEST_F(HotMessagesTest, ClassWithoutStoreDropsUnknownFields) {
+    std::string input = Protoc("--encode=game.Bare", "a: 3 more: 1 more: 2 dropped: \"x\"");
+    std::string answer = Check("RoundTripBare", {Base64(input)});
+    ASSERT_EQ(answer.substr(0, 6), "3:1,2:");
+    EXPECT_EQ(FromBase64(answer.substr(6)), Protoc("--encode=game.Bare", "a: 3 more: 1 more: 2"));
+}
+
+TEST_F(HotMessagesTest, FailuresAreManagedExceptions) {
+    struct Case {
+        const char* which;
+        std::string bytes;
+        const char* type;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"read", std::string("\x08", 1), "InvalidOperationException", "GameData.Report"}, // varint cut short
+        {"read",
+         std::string("\x2a\x05"
+                     "ab",
+                     4),
+         "InvalidOperationException", "name"},                                               // length past the end
+        {"read", std::string("\x0d\x00\x00\x00\x00", 5), "InvalidOperationException", "id"}, // wrong wire type
+        {"read", std::string("\x00\x01", 2), "InvalidOperationException", "0"},              // field number 0
+        {"clash", "", "InvalidOperationException", "gives field number 1 to both a and b"},
+        {"nothing", "", "InvalidOperationException", "has no member with a field number"},
+        {"wrong", "", "NullReferenceException", "not an object of the game"},
+        {"other", "", "InvalidCastException", "GameData.PosInfo is no GameData.Report"},
+    };
+    for (const Case& c : cases) {
+        std::string answer = Check("Failure", {c.which, Base64(c.bytes)});
+        EXPECT_EQ(answer.substr(0, answer.find(':')), c.type) << c.which << ": " << answer;
+        EXPECT_NE(answer.find(c.words), std::string::npos) << c.which << ": " << answer;
+    }
+    // The domain still works after every one of them.
+    EXPECT_EQ(FromBase64(Check("WriteEmpty")), std::string("\x78\x00", 2));
+}
+
+TEST_F(HotMessagesTest, ViewsGoWithTheirDomain) {
+    std::string first = Check("Write");
+    for (int i = 0; i < 3; ++i) {
+        ScriptHostManager::Reset();
+        Load();
+        EXPECT_EQ(Check("Write"), first);
+        EXPECT_EQ(Check("Read", {first}).substr(0, 6), "id=150");
+    }
+}
+
+} // namespace
+} // namespace garrison::testing
