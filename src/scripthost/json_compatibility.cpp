@@ -84,25 +84,7 @@ Passed Pass(ScriptDomain& domain, MonoClass* klass, const Value& value) {
 Value Read(MonoObject* value) {
     if (value == nullptr) return Value();
     MonoClass* klass = mono_object_get_class(value);
-    if (mono_class_is_enum(klass)) {
-        const void* bytes = mono_object_unbox(value);
-        int64_t number = 0;
-        switch (mono_class_value_size(klass, nullptr)) {
-        case 1:
-            number = *static_cast<const int8_t*>(bytes);
-            break;
-        case 2:
-            number = *static_cast<const int16_t*>(bytes);
-            break;
-        case 4:
-            number = *static_cast<const int32_t*>(bytes);
-            break;
-        default:
-            number = *static_cast<const int64_t*>(bytes);
-            break;
-        }
-        return Value::Number(TypeOf<int64_t>(), number);
-    }
+    if (mono_class_is_enum(klass)) return Value::Number(TypeOf<int64_t>(), EnumNumber(value));
     if (mono_class_is_valuetype(klass) || klass == mono_get_string_class()) return ToValue(value);
     if (HotObject::TypeOf(value).IsNative()) return ToValue(value); // a wrapped native record
     return HotObjectValue(value);

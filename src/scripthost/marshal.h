@@ -50,6 +50,9 @@ Value ToValue(MonoObject* object, const TypeInfo& wanted);
 // value), delegates (a callable of their own signature), and anything else as a hot object. Void for null.
 Value ToValue(MonoObject* object);
 
+// The integer value of a boxed enumeration, whatever its underlying type (unsigned ones read as such).
+int64_t EnumNumber(MonoObject* boxed);
+
 // A Value as a managed object: wrappers, boxes, texts, delegates; null for void and null values.
 MonoObject* ToManaged(const Value& v);
 // Boxed into the exact managed type asked for (an int32 box for `int`, the enumeration's box for an enum, a

@@ -265,23 +265,7 @@ private:
     static Value Plain(MonoObject* value) {
         MonoClass* klass = mono_object_get_class(value);
         if (!mono_class_is_enum(klass)) return ToValue(value);
-        const void* bytes = mono_object_unbox(value);
-        int64_t number = 0;
-        switch (mono_class_value_size(klass, nullptr)) {
-        case 1:
-            number = *static_cast<const int8_t*>(bytes);
-            break;
-        case 2:
-            number = *static_cast<const int16_t*>(bytes);
-            break;
-        case 4:
-            number = *static_cast<const int32_t*>(bytes);
-            break;
-        default:
-            number = *static_cast<const int64_t*>(bytes);
-            break;
-        }
-        return Value::Number(TypeOf<int64_t>(), number);
+        return Value::Number(TypeOf<int64_t>(), EnumNumber(value));
     }
 
     static std::vector<uint8_t> BytesOf(MonoObject* object) {

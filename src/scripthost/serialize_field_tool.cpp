@@ -367,28 +367,6 @@ std::string TextOf(MonoObject* value) {
     return value == nullptr ? std::string() : NativeText(reinterpret_cast<MonoString*>(value));
 }
 
-// The integer value of a boxed enumeration, whatever its underlying type.
-int64_t EnumNumber(MonoObject* boxed) {
-    MonoClass* klass = mono_object_get_class(boxed);
-    const void* p = mono_object_unbox(boxed);
-    switch (mono_type_get_type(mono_class_enum_basetype(klass))) {
-    case MONO_TYPE_I1:
-        return *static_cast<const int8_t*>(p);
-    case MONO_TYPE_U1:
-        return *static_cast<const uint8_t*>(p);
-    case MONO_TYPE_I2:
-        return *static_cast<const int16_t*>(p);
-    case MONO_TYPE_U2:
-        return *static_cast<const uint16_t*>(p);
-    case MONO_TYPE_U4:
-        return *static_cast<const uint32_t*>(p);
-    case MONO_TYPE_I8:
-    case MONO_TYPE_U8:
-        return *static_cast<const int64_t*>(p);
-    default:
-        return *static_cast<const int32_t*>(p);
-    }
-}
 
 // The numeric text of the first constant a hot enumeration declares.
 std::string FirstHotConstant(const HotType& type) {

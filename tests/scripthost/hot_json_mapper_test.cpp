@@ -54,6 +54,10 @@ TEST_F(HotJsonTest, WritesWhatItReadsBack) {
               "0,\n  \"levels\": [],\n  \"leader\": null\n}");
 }
 
+TEST_F(HotJsonTest, AnEnumerationOverAnUnsignedByteKeepsItsValue) {
+    EXPECT_EQ(Check("WriteBadge"), R"({"grade":200})");
+}
+
 TEST_F(HotJsonTest, ReadsListsAndArraysOfClasses) {
     EXPECT_EQ(Check("ReadList", {R"([{"uid": 3}, null, {"uid": 4, "levels": [7]}])"}),
               "{3 null Private 0 0 [] null}null{4 null Private 0 0 [7] null} array=3");

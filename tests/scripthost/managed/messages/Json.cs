@@ -8,6 +8,13 @@ namespace GameData {
 
 public enum Rank { Private = 0, Sergeant = 5, Captain = 9 }
 
+// An enumeration over an unsigned byte, whose values above 127 must not read as negative.
+public enum Grade : byte { Low = 1, Top = 200 }
+
+public class Badge {
+    public Grade grade;
+}
+
 public class Unit {
     public int uid;
     public string name;
@@ -33,6 +40,12 @@ public class Army {
 } // namespace GameData
 
 public static class JsonChecks {
+    public static string WriteBadge() {
+        var badge = new GameData.Badge();
+        badge.grade = GameData.Grade.Top;
+        return JsonObjectMapper.ToJson(badge);
+    }
+
     static string Describe(GameData.Unit u) {
         if (u == null) return "null";
         return "{" + u.uid + " " + (u.name ?? "null") + " " + u.rank + " " + u.speed + " " + u.big + " [" +
