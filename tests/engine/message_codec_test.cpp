@@ -2,13 +2,9 @@
 // what protoc writes reads back to that content, and malformed input is an error, never a crash.
 
 #include "engine/message_codec.h"
+#include "protoc.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,8 +13,6 @@
 #include <map>
 #include <random>
 #include <sstream>
-
-extern char** environ;
 
 namespace garrison::testing {
 namespace {
@@ -148,7 +142,9 @@ GARRISON_REFLECT_NAMED(CodecForgetfulSample, "codec.ForgetfulSample") {
     r.Property("name", &CodecForgetfulSample::name).Number(15);
 }
 
-GARRISON_REFLECT_NAMED(CodecTable, "codec.Table") { r.Property("records", &CodecTable::records).Number(1); }
+GARRISON_REFLECT_NAMED(CodecTable, "codec.Table") {
+    r.Property("records", &CodecTable::records).Number(1);
+}
 
 GARRISON_REFLECT_NAMED(CodecTwiceNumbered, "codec.TwiceNumbered") {
     r.Field("a", &CodecTwiceNumbered::a).Number(3);
@@ -157,9 +153,15 @@ GARRISON_REFLECT_NAMED(CodecTwiceNumbered, "codec.TwiceNumbered") {
 GARRISON_REFLECT_NAMED(CodecUnsignedZigzag, "codec.UnsignedZigzag") {
     r.Field("a", &CodecUnsignedZigzag::a).Number(1, kZigZag);
 }
-GARRISON_REFLECT_NAMED(CodecPackedText, "codec.PackedText") { r.Field("a", &CodecPackedText::a).Number(1, kPacked); }
-GARRISON_REFLECT_NAMED(CodecMapField, "codec.MapField") { r.Field("a", &CodecMapField::a).Number(1); }
-GARRISON_REFLECT_NAMED(CodecNothingNumbered, "codec.NothingNumbered") { r.Field("a", &CodecNothingNumbered::a); }
+GARRISON_REFLECT_NAMED(CodecPackedText, "codec.PackedText") {
+    r.Field("a", &CodecPackedText::a).Number(1, kPacked);
+}
+GARRISON_REFLECT_NAMED(CodecMapField, "codec.MapField") {
+    r.Field("a", &CodecMapField::a).Number(1);
+}
+GARRISON_REFLECT_NAMED(CodecNothingNumbered, "codec.NothingNumbered") {
+    r.Field("a", &CodecNothingNumbered::a);
+}
 
 GARRISON_REFLECT_NAMED(CodecTree, "codec.Tree") {
     r.Property("value", &CodecTree::value).Number(1);
@@ -168,41 +170,9 @@ GARRISON_REFLECT_NAMED(CodecTree, "codec.Tree") {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs protoc on the test's .proto with `mode` ("--encode=codec.Sample" or "--decode=..."), feeding `input`.
 std::string Protoc(const std::string& mode, const std::string& input) {
-    std::string dir = GARRISON_TEST_DATA_DIR "/messages";
-    std::string base = ::testing::TempDir() + "protoc_" + std::to_string(getpid());
-    std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
-    std::ofstream(inPath, std::ios::binary) << input;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string protoPath = "--proto_path=" + dir;
-    std::vector<std::string> args = {"protoc", protoPath, mode, "codec_test.proto"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "protoc", &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) throw std::runtime_error("cannot run protoc");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string out = ReadAll(outPath), err = ReadAll(errPath);
-    std::remove(inPath.c_str());
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("protoc failed: " + err);
-    return out;
+    return testing::Protoc(GARRISON_TEST_DATA_DIR "/messages", "codec_test.proto", mode, input);
 }
 
 template <class T>
@@ -399,7 +369,8 @@ TEST(MessageCodec, UnknownFieldsSurviveReadingAndWritingBack) {
 TEST(MessageCodec, AClassWithoutAStoreDropsUnknownFieldsAndKeepsTheRest) {
     auto forgetful = Deserialize<CodecForgetfulSample>(Protoc("--encode=codec.Sample", kFullSampleText));
     EXPECT_EQ(forgetful->id, 7);
-    EXPECT_EQ(Hex(Serialize(forgetful)), Hex(Protoc("--encode=codec.OldSample", "id: 7 name: \"\\345\\237\\216 tower\"")));
+    EXPECT_EQ(Hex(Serialize(forgetful)),
+              Hex(Protoc("--encode=codec.OldSample", "id: 7 name: \"\\345\\237\\216 tower\"")));
 }
 
 TEST(MessageCodec, ATableFileIsTheBareContainer) {
@@ -424,7 +395,11 @@ TEST(MessageCodec, MalformedInputIsAnErrorNamingWhereItWent) {
         {"key cut inside its varint", std::string("\x98", 1), "truncated varint"},
         {"value cut inside its varint", std::string("\x10\xff\xff", 3), "truncated varint"},
         {"varint of eleven bytes", std::string("\x10") + std::string(10, '\xff') + "\x01", "longer than 10 bytes"},
-        {"string longer than the input", std::string("\x7a\x05" "ab", 4), "runs past the end"},
+        {"string longer than the input",
+         std::string("\x7a\x05"
+                     "ab",
+                     4),
+         "runs past the end"},
         {"length near 2^63", std::string("\x7a\xff\xff\xff\xff\xff\xff\xff\xff\x7f", 10), "runs past the end"},
         {"fixed32 cut short", std::string("\x6d\x00\x00", 3), "runs past the end"},
         {"string sent as a varint", std::string("\x78\x01", 2), "wire type varint"},
@@ -449,7 +424,8 @@ TEST(MessageCodec, MalformedInputIsAnErrorNamingWhereItWent) {
 
 TEST(MessageCodec, DamagedBytesReadAsAnErrorOrAValueNeverACrash) {
     // Seeded, so a failure repeats: bytes flipped, cut and inserted in a real table file.
-    std::string file = Protoc("--encode=codec.Table", std::string("records {") + kFullSampleText + "} records { id: 2 }");
+    std::string file =
+        Protoc("--encode=codec.Table", std::string("records {") + kFullSampleText + "} records { id: 2 }");
     std::mt19937 random(12345);
     int refused = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -509,7 +485,8 @@ TEST(MessageCodec, NestingIsBoundedBothWays) {
     ASSERT_EQ(back->children.size(), 1u);
     EXPECT_EQ(back->children[0]->value, 2);
     EXPECT_EQ(back->children[0]->children.size(), 1u);
-    EXPECT_EQ(Protoc("--decode=codec.Tree", Serialize(tree)), "value: 1\nchildren {\n  value: 2\n  children {\n  }\n}\n");
+    EXPECT_EQ(Protoc("--decode=codec.Tree", Serialize(tree)),
+              "value: 1\nchildren {\n  value: 2\n  children {\n  }\n}\n");
 }
 
 TEST(MessageCodec, AClassNoMessageCanBeIsRefusedByMember) {

@@ -4,13 +4,9 @@
 // managed exception, never a crash.
 
 #include "hot_messages_fixture.h"
+#include "protoc.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -21,46 +17,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace garrison::testing {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // protoc over the test's report.proto, `mode` being "--encode=game.Report" or "--decode=game.Report".
 std::string Protoc(const std::string& mode, const std::string& input) {
-    std::string base = ::testing::TempDir() + "hot_protoc_" + std::to_string(getpid());
-    std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
-    std::ofstream(inPath, std::ios::binary) << input;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {"protoc", std::string("--proto_path=") + GARRISON_MESSAGES_PROTO_DIR, mode,
-                                     "report.proto"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "protoc", &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) throw std::runtime_error("cannot run protoc");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string out = ReadFile(outPath), err = ReadFile(errPath);
-    std::remove(inPath.c_str());
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("protoc failed: " + err);
-    return out;
+    return testing::Protoc(GARRISON_MESSAGES_PROTO_DIR, "report.proto", mode, input);
 }
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
