@@ -1,6 +1,7 @@
 #include "engine/json_mapping.h"
 
 #include "engine/numbers.h"
+#include "engine/reflected_views.h"
 
 #include <nlohmann/json.hpp>
 
@@ -143,39 +144,13 @@ private:
     const JsonType* key_ = nullptr;
 };
 
-struct ViewRegistry {
-    std::recursive_mutex mutex;
-    std::map<const TypeInfo*, std::unique_ptr<ReflectedJsonType>> views;
-    std::vector<const TypeInfo*> building;
-    int depth = 0;
-};
-
-ViewRegistry& Views() {
-    static ViewRegistry* registry = new ViewRegistry();
-    return *registry;
+ReflectedViews<ReflectedJsonType, JsonType>& Views() {
+    static auto* views = new ReflectedViews<ReflectedJsonType, JsonType>();
+    return *views;
 }
 
 const JsonType& ResolveView(const TypeInfo& type) {
-    ViewRegistry& r = Views();
-    if (auto it = r.views.find(&type); it != r.views.end()) return *it->second;
-    auto view = std::make_unique<ReflectedJsonType>(type);
-    ReflectedJsonType& built = *view;
-    r.views.emplace(&type, std::move(view));
-    r.building.push_back(&type);
-    ++r.depth;
-    try {
-        built.Build(&ResolveView);
-    } catch (...) {
-        // Drop the failed view, and every view built with it that may refer to it.
-        r.views.erase(&type);
-        if (--r.depth == 0) {
-            for (const TypeInfo* t : r.building) r.views.erase(t);
-            r.building.clear();
-        }
-        throw;
-    }
-    if (--r.depth == 0) r.building.clear();
-    return built;
+    return Views().Resolve(type, &ResolveView);
 }
 
 // ---- Reading ----

@@ -1,5 +1,7 @@
 #include "engine/message_codec.h"
 
+#include "engine/reflected_views.h"
+
 #include <protozero/pbf_writer.hpp>
 #include <protozero/varint.hpp>
 
@@ -232,38 +234,13 @@ private:
 
 // Views are built once and kept; a class that refers to itself (or to a class that refers back) gets the view
 // under construction, which is complete before anyone outside the registry sees it.
-struct ViewRegistry {
-    std::recursive_mutex mutex;
-    std::map<const TypeInfo*, std::unique_ptr<ReflectedMessageType>> views;
-    std::vector<const TypeInfo*> building; // views inserted by the outermost build still running
-    int depth = 0;
-};
-
-ViewRegistry& Views() {
-    static ViewRegistry* registry = new ViewRegistry();
-    return *registry;
+ReflectedViews<ReflectedMessageType, MessageType>& Views() {
+    static auto* views = new ReflectedViews<ReflectedMessageType, MessageType>();
+    return *views;
 }
 
 const MessageType& ResolveView(const TypeInfo& type) {
-    ViewRegistry& r = Views();
-    if (auto it = r.views.find(&type); it != r.views.end()) return *it->second;
-    auto view = std::make_unique<ReflectedMessageType>(type);
-    ReflectedMessageType& built = *view;
-    r.views.emplace(&type, std::move(view));
-    r.building.push_back(&type);
-    ++r.depth;
-    try {
-        built.Build(&ResolveView);
-    } catch (...) {
-        // A view that failed may already be referred to by others built with it: drop all of them.
-        if (--r.depth == 0) {
-            for (const TypeInfo* t : r.building) r.views.erase(t);
-            r.building.clear();
-        }
-        throw;
-    }
-    if (--r.depth == 0) r.building.clear();
-    return built;
+    return Views().Resolve(type, &ResolveView);
 }
 
 // ---- Writing ----
