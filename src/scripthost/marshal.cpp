@@ -712,12 +712,10 @@ MonoObject* ToManagedAs(const Value& v, const TypeInfo& type) {
         return domain.Wrappers().WrapperOf(v);
     case Kind::List:
     case Kind::Map: {
-        // A live view: a LiveList / LiveMap of the element types whose cell holds the view.
+        // A live view: a LiveList / LiveMap of the element types whose cell holds the view, one per collection.
         MonoClass* klass = ClassOf(domain, *v.Type());
         if (klass == nullptr) throw ReflectionError("the contract has no live collection for " + v.Type()->FullName());
-        MonoObject* wrapper = mono_object_new(md, klass);
-        domain.Wrappers().Bind(wrapper, v);
-        return wrapper;
+        return domain.Wrappers().ViewOf(v, klass);
     }
     case Kind::Function: {
         MonoClass* klass = ClassOf(domain, type);

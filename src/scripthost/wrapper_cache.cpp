@@ -125,6 +125,24 @@ MonoObject* WrapperCache::WrapperOf(const Value& value) {
     return wrapper;
 }
 
+MonoObject* WrapperCache::ViewOf(const Value& value, MonoClass* viewClass) {
+    Key key{};
+    if (!KeyOf(value, key) || (value.GetKind() != Kind::List && value.GetKind() != Kind::Map))
+        throw ReflectionError(fmt::format("{} is no live collection", value.Describe()));
+    if (domain_->IsDropped()) throw DomainDropped("the script domain was dropped");
+    MonoClassField* field = CellFieldOf(viewClass);
+    if (field == nullptr) throw ReflectionError("the contract's live collections keep no cell");
+    std::lock_guard lock(lock_);
+    auto found = entries_.find(key);
+    if (found != entries_.end())
+        if (MonoObject* view = found->second.wrapper.Target()) return view;
+    MonoObject* view = mono_object_new(domain_->RuntimeDomain(), viewClass);
+    WrapperCell* cell = NewCell(value, key);
+    mono_field_set_value(view, field, &cell);
+    entries_[key] = Entry{ManagedRef(view, ManagedRef::Strength::Weak), cell};
+    return view;
+}
+
 WrapperCell* WrapperCache::Bind(MonoObject* wrapper, const Value& value) {
     if (wrapper == nullptr) throw ReflectionError("a null wrapper");
     Key key{};

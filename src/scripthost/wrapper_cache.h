@@ -45,6 +45,9 @@ public:
     // reclaimed value. Throws ReflectionError for a value that has no wrapper (scalars, texts, value types)
     // and when the contract has no class for the value's type or its bases.
     MonoObject* WrapperOf(const Value& nativeValue);
+    // The one live view of a native list or map (`nativeValue`), an object of `viewClass` (the LiveList or
+    // LiveMap of its element types), made when it has none.
+    MonoObject* ViewOf(const Value& nativeValue, MonoClass* viewClass);
     // Makes `wrapper` (an object of a contract class, or a hot object deriving from one) the one wrapper of
     // `nativeValue` from now on and gives it a new cell, which it returns.
     WrapperCell* Bind(MonoObject* wrapper, const Value& nativeValue);

@@ -164,6 +164,7 @@ TEST_F(CallsTest, LiveListsAreTheNativeListsAndWalkByIndex) {
     ASSERT_EQ(curve->keys.size(), 4u);
     EXPECT_EQ(curve->keys[3].value, 99);
     EXPECT_EQ(Text("ListErrors", {managed}), "out of range");
+    EXPECT_TRUE(Unboxed<bool>(Run("SameViews", {managed})));
 }
 
 TEST_F(CallsTest, OverloadsEachReachTheirOwnMember) {

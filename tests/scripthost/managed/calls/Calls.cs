@@ -122,6 +122,11 @@ public static class Calls {
         return seen + curve.keys.Count;
     }
 
+    // A native list or map is one view however often it is read.
+    public static bool SameViews(AnimationCurve curve) {
+        return ReferenceEquals(curve.keys, curve.keys) && ReferenceEquals(LanguageMgr.dicLanguage, LanguageMgr.dicLanguage);
+    }
+
     public static string ListErrors(AnimationCurve curve) {
         try {
             CurveKey k = curve.keys[curve.keys.Count];
