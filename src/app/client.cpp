@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "common/config.h"
 #include "common/config_data.h"
 #include "engine/audio/audio.h"
 #include "engine/command_line.h"
@@ -14,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/world.h"
 #include "scripthost/bindings/script_host_launch.h"
+#include "scripthost/script_host_manager.h"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -212,6 +214,8 @@ bool Client::StartEngine() {
     Input::Install();
     // Every script domain that loads the game assembly runs the bindings' start-up registrations.
     ScriptHostLaunch::Install();
+    // A changed music volume is told to the game's audio manager.
+    Config::SetMusicVolumeListener(&ScriptHostManager::ChangeBGVolume);
     // Headless opens no sound device; otherwise a device that cannot be opened is one warning and silence.
     Audio::OpenIfWanted();
     return true;

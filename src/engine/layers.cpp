@@ -45,7 +45,8 @@ uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
     return mask;
 }
 
-GARRISON_REFLECT_NAMED(Layers, "LayerMask") {
+GARRISON_REFLECT(LayerMask) {
+    r.Field("value", &LayerMask::value);
     r.Static("NameToLayer", [](std::string n) { return Layers::NameToLayer(n); });
     r.Static("LayerToName", &Layers::LayerToName);
     r.Static("GetMask", [](std::vector<std::string> names) {

@@ -3,6 +3,8 @@
 // free ones; the built-in names are "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5, and
 // the game's "Wall" 8, "Enemy" 9 and "Player" 10.
 
+#include "engine/value_type.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,5 +25,15 @@ public:
     static constexpr uint32_t kEverything = 0xFFFFFFFFu;
     static constexpr uint32_t kDefaultRaycast = ~(1u << 2); // all but "Ignore Raycast"
 };
+
+// A mask of layers held as a value: what a behaviour's field of the layer-mask type stores. Managed code sees it
+// as the value type `LayerMask`, with the static helpers of `Layers`.
+struct LayerMask {
+    int32_t value = 0;
+    friend bool operator==(const LayerMask&, const LayerMask&) = default;
+};
+
+template <>
+inline constexpr bool kValueType<LayerMask> = true;
 
 } // namespace garrison

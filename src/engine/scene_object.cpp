@@ -352,8 +352,12 @@ GARRISON_REFLECT(Object) {
     r.Static("Destroy", [](Object* o) { Destroy(o); });
     r.Static("Destroy", [](Object* o, float delay) { Destroy(o, delay); });
     r.Static("DestroyImmediate", [](Object* o) { DestroyImmediate(o); });
-    r.Static("DontDestroyOnLoad", [](SceneObject* o) {
-        if (o != nullptr) DontDestroyOnLoad(*o);
+    // A component keeps its scene object across loads.
+    r.Static("DontDestroyOnLoad", [](Object* o) {
+        if (auto* so = dynamic_cast<SceneObject*>(o))
+            DontDestroyOnLoad(*so);
+        else if (auto* c = dynamic_cast<Component*>(o); c != nullptr && c->IsAlive())
+            DontDestroyOnLoad(c->sceneObject());
     });
 }
 

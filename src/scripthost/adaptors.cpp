@@ -3,6 +3,7 @@
 #include "engine/component.h"
 #include "engine/reflect.h"
 #include "engine/ui/image.h"
+#include "scripthost/extensible_message_adapter.h"
 #include "scripthost/hot_type.h"
 #include "scripthost/managed_error.h"
 #include "scripthost/managed_routine.h"
@@ -44,6 +45,19 @@ ThreadDomainScope::~ThreadDomainScope() {
 
 HotAdaptorObject::HotAdaptorObject(ScriptDomain& domain, MonoObject* hotObject)
     : instance(hotObject, ManagedRef::Strength::Strong), appdomain(domain.Generation()) {}
+
+const HotAdaptorObject* HotAdaptorObject::Of(const Value& v) {
+    const TypeInfo* type = v.Type();
+    if (type == nullptr || v.Ptr() == nullptr) return nullptr;
+    // The value points at the part of the adaptor object that is the native base type.
+    if (type == &ClassType<IHotBattleScene>())
+        return dynamic_cast<const HotAdaptorObject*>(static_cast<const IHotBattleScene*>(v.Ptr()));
+    if (type == &ClassType<ImageComparer>())
+        return dynamic_cast<const HotAdaptorObject*>(static_cast<const ImageComparer*>(v.Ptr()));
+    if (type == &ClassType<IExtensibleMessage>())
+        return dynamic_cast<const HotAdaptorObject*>(static_cast<const IExtensibleMessage*>(v.Ptr()));
+    return nullptr;
+}
 
 std::shared_ptr<ScriptDomain> HotAdaptorObject::Domain() const {
     std::shared_ptr<ScriptDomain> domain = ScriptDomain::Find(appdomain);

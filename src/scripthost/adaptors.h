@@ -70,6 +70,9 @@ public:
     HotAdaptorObject(ScriptDomain& domain, MonoObject* instance);
     virtual ~HotAdaptorObject() = default;
 
+    // The adaptor object `v` points at (as one of the adaptors' native base types); null for any other value.
+    static const HotAdaptorObject* Of(const Value& v);
+
     // The hot object; null once its domain is dropped.
     MonoObject* ILInstance() const { return instance.Target(); }
     // The hot object's own text: its class's ToString override, else its class's full name.

@@ -1,5 +1,6 @@
 #include "scripthost/deserialize_handler.h"
 
+#include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
@@ -258,12 +259,8 @@ DeserializeHandler::Parsed DeserializeHandler::ParseBasicUnit(SerializeFieldInfo
         return {Struct(p, target), false};
     case FieldTypeEnum::Rect:
         return {Struct(record.rectValue, target), false};
-    case FieldTypeEnum::LayerMask: {
-        if (target == nullptr) return {Box(ToValue(record.layerMaskValue), nullptr), false};
-        if (!target->IsValueType()) return {nullptr, true}; // no mask value can live in it
-        int64_t bytes = record.layerMaskValue;
-        return {mono_value_box(target->Domain().RuntimeDomain(), target->Class(), &bytes), false};
-    }
+    case FieldTypeEnum::LayerMask:
+        return {Struct(LayerMask{record.layerMaskValue}, target), false};
     case FieldTypeEnum::Char: {
         Value text = SerializeFieldTool::ParseBasicUnit(record);
         if (text.IsNull()) return {};

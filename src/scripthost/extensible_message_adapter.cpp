@@ -19,7 +19,7 @@ std::shared_ptr<MessageExtension> ExtensibleMessageAdapter::Adaptor::GetExtensio
     MonoObject* result = Forward(mGetObjectData, args);
     if (result == nullptr) return nullptr;
     Value store = ToValue(result);
-    if (store.Type() != &ClassType<MessageExtension>())
+    if (store.Type() == nullptr || !store.Type()->IsA(ClassType<MessageExtension>()))
         Fail(FailureKind::InvalidCast, std::string("GetExtensionObject answered a ") +
                                            mono_class_get_name(mono_object_get_class(result)) +
                                            ", not a MessageExtension");

@@ -126,6 +126,10 @@ bool HotBehaviourAdapter::Bind() {
         Destroy(this);
         return false;
     }
+    // A hot class that does not derive from the behaviour base (a plain class, or one deriving from another
+    // native class) cannot be this adapter's C# object.
+    if (type->Native() != &ClassType<HotBehaviourAdapter>())
+        Fail(FailureKind::InvalidCast, dllBehaviourTypeName + " is no behaviour class of the game assembly");
     MonoObject* object = type->NewUninitialised();
     HotObject::SetNativeCounterpart(object, this);
     instance_ = HotObjectValue(object);
@@ -163,9 +167,16 @@ void HotBehaviourAdapter::ValueToHotInstance() {
             continue;
         }
         const HotField& field = type.Fields()[static_cast<size_t>(*id)];
-        DeserializeHandler::Parsed value = DeserializeHandler::Parse(*record, field.declaredType);
-        if (value.skip) continue;
-        DeserializeHandler::WriteField(object, field, value.object);
+        // A record that cannot be read costs only its own field, which keeps the value the class gives it.
+        try {
+            DeserializeHandler::Parsed value = DeserializeHandler::Parse(*record, field.declaredType);
+            if (value.skip) continue;
+            DeserializeHandler::WriteField(object, field, value.object);
+        } catch (const std::exception& e) {
+            Log::Error("{}.{}: its stored value cannot be read ({}); the field keeps its initial value",
+                       type.FullName(), record->name, e.what());
+            DeserializeHandler::CopyField(fresh, object, field);
+        }
     }
     for (const HotField* field : SerializeFieldTool::MatchingNotSerializeField(type))
         DeserializeHandler::CopyField(fresh, object, *field);
@@ -303,12 +314,22 @@ GARRISON_REFLECT(HotBehaviourAdapter) {
     r.Field("dllBehaviourTypeName", &HotBehaviourAdapter::dllBehaviourTypeName);
     r.Field("fieldDatas", &HotBehaviourAdapter::fieldDatas);
     r.Property("IsInitValue", &HotBehaviourAdapter::IsInitValue).NotStored();
+    r.Field("iPointerEventList", &HotBehaviourAdapter::iPointerEventList).NotStored();
+    r.Property("ILInstance", &HotBehaviourAdapter::ILInstance,
+               [](HotBehaviourAdapter& a, Value hotObject) { a.SetILInstance(hotObject); });
     r.Method("ValueToHotInstance", &HotBehaviourAdapter::ValueToHotInstance);
     r.Method("ValueToHotInstanceNoserialize", &HotBehaviourAdapter::ValueToHotInstanceNoserialize);
     r.Method("GetFieldId", [](HotBehaviourAdapter& a, std::string name) { return a.GetFieldId(name); });
     r.Method("RegisterUpdateMethod", &HotBehaviourAdapter::RegisterUpdateMethod);
     r.Method("RegisterIPointerHandler", &HotBehaviourAdapter::RegisterIPointerHandler);
     r.Method("ResetLoadHotInstance", &HotBehaviourAdapter::ResetLoadHotInstance);
+    r.Method("OnPointerUp", &HotBehaviourAdapter::OnPointerUp);
+    r.Method("OnPointerDown", &HotBehaviourAdapter::OnPointerDown);
+    r.Method("OnPointerClick", &HotBehaviourAdapter::OnPointerClick);
+    r.Method("OnBeginDrag", &HotBehaviourAdapter::OnBeginDrag);
+    r.Method("OnDrag", &HotBehaviourAdapter::OnDrag);
+    r.Method("OnEndDrag", &HotBehaviourAdapter::OnEndDrag);
+    r.Method("OnDrop", &HotBehaviourAdapter::OnDrop);
     r.Method("AnimationEvent", [](HotBehaviourAdapter& a, std::string text) { a.AnimationEvent(text); });
     r.Static("ParseParamValue", [](std::string text) { return HotBehaviourAdapter::ParseParamValue(text); });
 }

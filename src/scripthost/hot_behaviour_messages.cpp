@@ -40,6 +40,12 @@ HotBehaviourAdapter::CachedMethod& HotBehaviourAdapter::MessageCache(std::string
 
 void HotBehaviourAdapter::OnEnable() {
     if (instance_.IsVoid()) return;
+    if (!awakeDone_) {
+        // Woken while disabled (the engine wakes a disabled behaviour of an active object): the hot creation
+        // method and the registration wait for the first enable, or the behaviour would never run.
+        CreationStep();
+        if (!IsAlive()) return;
+    }
     Forward(enable_, "OnEnable", {});
     SetForwardersEnabled(true);
 }

@@ -44,6 +44,10 @@ Handle<HotBehaviourAdapter> HotComponenetHelper::AddComponent(SceneObject& objec
     ScriptDomain* domain = ScriptHostManager::appdomain();
     HotType* type = domain ? domain->FindType(fullName) : nullptr;
     if (type == nullptr) return {};
+    // Only a hot behaviour class may stand behind an adapter: a native type's wrapper bound to it would make
+    // the adapter look like that native class to the game code.
+    if (!type->IsHot() || type->Native() != &ClassType<HotBehaviourAdapter>())
+        Fail(FailureKind::InvalidCast, std::string(fullName) + " is no behaviour class of the game assembly");
     MonoObject* hot = type->NewUninitialised();
     Handle<HotBehaviourAdapter> adapter = object.AddComponent<HotBehaviourAdapter>();
     if (!adapter) return {};
@@ -51,7 +55,8 @@ Handle<HotBehaviourAdapter> HotComponenetHelper::AddComponent(SceneObject& objec
     adapter->SetAppDomain(domain);
     HotObject::SetNativeCounterpart(hot, adapter.Raw());
     adapter->Awake();
-    if (adapter) adapter->OnEnable();
+    // On an inactive object the engine's own enable step runs at activation and finds it bound.
+    if (adapter && adapter->isActiveAndEnabled()) adapter->OnEnable();
     return adapter;
 }
 

@@ -23,7 +23,8 @@ public:
     // Destroys every adapter whose stored class name is `classFullName`.
     static void DestroyComponent(SceneObject& object, std::string_view classFullName);
     // A new adapter bound to a new hot object of that class (its constructor not run), woken and enabled by
-    // hand; null when the current domain does not list the class. Its stored class name stays empty.
+    // hand; null when the current domain does not list the class, an invalid-cast failure when it is no hot
+    // behaviour class. Its stored class name stays empty.
     static Handle<HotBehaviourAdapter> AddComponent(SceneObject& object, std::string_view fullName);
 };
 

@@ -59,11 +59,14 @@ HotType::HotType(ScriptDomain& domain, MonoClass* klass) : domain_(&domain), cla
     if (isNative_) {
         native_ = ReflectedTypeNamed(fullName_);
     } else if (isHot_ && domain.BehaviourType() != nullptr) {
+        // Only a class whose nearest native base is the behaviour base stands on an adapter: one deriving from
+        // another native class (a Text, say) would be a native object the adapter is not.
         for (MonoClass* base = mono_class_get_parent(klass); base; base = mono_class_get_parent(base)) {
             if (base == domain.BehaviourType()->Class()) {
                 native_ = TypeInfo::Find("HotBehaviourAdapter");
                 break;
             }
+            if (mono_class_get_image(base) == domain.ContractImage()) break;
         }
     }
 }

@@ -450,6 +450,21 @@ uint8_t IsAlive(void* cellPointer) {
     });
 }
 
+// Whether two wrappers' cells name one engine object or record (a hot behaviour and a wrapper of its adapter
+// made before the hot object was bound do), and a hash that agrees with it.
+uint8_t SameObject(void* a, void* b) {
+    auto* x = static_cast<WrapperCell*>(a);
+    auto* y = static_cast<WrapperCell*>(b);
+    return x != nullptr && y != nullptr && x->key[0] == y->key[0] && x->key[1] == y->key[1] ? 1 : 0;
+}
+
+int32_t ObjectHash(void* cellPointer) {
+    auto* cell = static_cast<WrapperCell*>(cellPointer);
+    if (cell == nullptr) return 0;
+    uint64_t h = cell->key[0] * 0x9E3779B97F4A7C15ull ^ cell->key[1];
+    return static_cast<int32_t>(h ^ (h >> 32));
+}
+
 // ---- registration ----
 
 std::deque<std::string>& Names() {
@@ -494,6 +509,8 @@ constexpr Carrier W = Carrier::Word, R = Carrier::Ref, O = Carrier::Obj;
     const std::string& name = Names().emplace_back(InternalCallName(boxed));
     ScriptRuntime::AddInternalCall(name.c_str(), reinterpret_cast<const void*>(&CallBoxed));
     ScriptRuntime::AddInternalCall("Garrison.Interop.Native::IsAlive", reinterpret_cast<const void*>(&IsAlive));
+    ScriptRuntime::AddInternalCall("Garrison.Interop.Native::SameObject", reinterpret_cast<const void*>(&SameObject));
+    ScriptRuntime::AddInternalCall("Garrison.Interop.Native::ObjectHash", reinterpret_cast<const void*>(&ObjectHash));
     return true;
 }();
 

@@ -70,10 +70,14 @@ Passed Pass(ScriptDomain& domain, MonoClass* klass, const Value& value) {
         out.object = ToManaged(value, domain.TypeOf(klass));
         out.argument = mono_object_unbox(out.object);
         return out;
-    } else if (klass == mono_get_object_class() && !IsHotObject(value)) {
-        out.object = ToManaged(value);
-    } else {
+    } else if (IsHotObject(value)) {
         out.object = HotObjectOf(value);
+    } else {
+        // A record of the engine (or, for an object member, any scalar): its managed wrapper.
+        out.object = ToManaged(value);
+        if (out.object != nullptr && mono_object_isinst(out.object, klass) == nullptr)
+            throw JsonMappingError(std::string("a ") + mono_class_get_name(mono_object_get_class(out.object)) +
+                                   " cannot be stored as a " + mono_class_get_name(klass));
     }
     out.argument = out.object;
     return out;

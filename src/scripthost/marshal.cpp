@@ -1,6 +1,7 @@
 #include "scripthost/marshal.h"
 
 #include "engine/reflect.h"
+#include "scripthost/adaptors.h"
 #include "scripthost/call_registry.h"
 #include "scripthost/contract/shape.h"
 #include "scripthost/hot_type.h"
@@ -19,6 +20,7 @@
 #include <mono/metadata/reflection.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -381,6 +383,73 @@ Value CopyDetached(MonoObject* object, const TypeInfo& wanted) {
     return out;
 }
 
+bool IsVectorClass(MonoClass* klass) {
+    return mono_type_get_type(mono_class_get_type(klass)) == MONO_TYPE_SZARRAY;
+}
+
+// A managed one-dimensional array, copied element by element into a new native list of the wanted type.
+Value CopyArray(MonoObject* object, const TypeInfo& wanted) {
+    if (wanted.createRecord == nullptr) Mismatch(object, wanted);
+    auto* array = reinterpret_cast<MonoArray*>(object);
+    MonoClass* element = mono_class_get_element_class(mono_object_get_class(object));
+    bool byValue = mono_class_is_valuetype(element);
+    int32_t size = mono_array_element_size(mono_object_get_class(object));
+    std::shared_ptr<void> made = wanted.createRecord();
+    void* at = made.get();
+    Value out = Value::Reference(wanted, at, std::move(made));
+    for (uintptr_t i = 0, n = mono_array_length(array); i < n; ++i) {
+        char* slot = mono_array_addr_with_size(array, size, i);
+        MonoObject* item = byValue ? mono_value_box(mono_object_get_domain(object), element, slot)
+                                   : *reinterpret_cast<MonoObject**>(slot);
+        wanted.list->insert(at, i, ToValue(item, *wanted.args[0]));
+    }
+    return out;
+}
+
+// A native list as a new managed array of `arrayClass`, each element converted to the array's element type.
+MonoObject* ArrayOf(const Value& list, MonoClass* arrayClass, ScriptDomain& domain) {
+    MonoClass* element = mono_class_get_element_class(arrayClass);
+    HotType& elementType = domain.TypeOf(element);
+    bool byValue = mono_class_is_valuetype(element);
+    const ListOps& ops = *list.Type()->list;
+    size_t n = ops.size(list.Ptr());
+    MonoArray* array = mono_array_new(domain.RuntimeDomain(), element, n);
+    for (size_t i = 0; i < n; ++i) {
+        MonoObject* item = ToManaged(ops.get(list.Ptr(), i, list), elementType);
+        if (byValue)
+            mono_value_copy_array(array, static_cast<int>(i), mono_object_unbox(item), 1);
+        else
+            mono_array_setref(array, i, item);
+    }
+    return reinterpret_cast<MonoObject*>(array);
+}
+
+// The native list type standing for a managed array of scalars or texts; null for other arrays.
+const TypeInfo* ListTypeOfArray(MonoClass* arrayClass) {
+    switch (mono_type_get_type(mono_class_get_type(mono_class_get_element_class(arrayClass)))) {
+    case MONO_TYPE_BOOLEAN:
+        return &TypeOf<std::vector<bool>>();
+    case MONO_TYPE_U1:
+        return &TypeOf<std::vector<uint8_t>>();
+    case MONO_TYPE_I2:
+        return &TypeOf<std::vector<int16_t>>();
+    case MONO_TYPE_I4:
+        return &TypeOf<std::vector<int32_t>>();
+    case MONO_TYPE_U4:
+        return &TypeOf<std::vector<uint32_t>>();
+    case MONO_TYPE_I8:
+        return &TypeOf<std::vector<int64_t>>();
+    case MONO_TYPE_R4:
+        return &TypeOf<std::vector<float>>();
+    case MONO_TYPE_R8:
+        return &TypeOf<std::vector<double>>();
+    case MONO_TYPE_STRING:
+        return &TypeOf<std::vector<std::string>>();
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 // ---- hot objects ----
@@ -461,6 +530,11 @@ const TypeInfo* ReflectedTypeOf(MonoClass* klass) {
             break;
         }
     }
+    // Arrays of scalars and texts stand for native lists of them, the parameterless action for the native
+    // callback without arguments.
+    if (IsVectorClass(klass)) return ListTypeOfArray(klass);
+    static MonoClass* const action = mono_class_from_name(mono_get_corlib(), "System", "Action");
+    if (klass == action) return &TypeOf<std::function<void()>>();
     HotType& h = Domain().TypeOf(klass);
     if (h.IsNative()) return h.Native();
     if (h.IsHot()) return &HotObjectType();
@@ -628,7 +702,9 @@ Value ToValue(MonoObject* object, const TypeInfo& wanted) {
             if (v.Type() != nullptr && (v.Type() == &wanted || v.Type()->IsA(wanted))) return v;
             Mismatch(object, wanted);
         }
-        // A live collection made in managed code holds its own elements: native code gets a copy of them.
+        // A live collection made in managed code, or a managed array, holds its own elements: native code gets a
+        // copy of them.
+        if (wanted.kind == Kind::List && IsVectorClass(mono_object_get_class(object))) return CopyArray(object, wanted);
         if (wanted.kind == Kind::List || wanted.kind == Kind::Map) return CopyDetached(object, wanted);
         // A hot class implementing or deriving from a native type: native code holds its adaptor.
         HotType& h = HotObject::TypeOf(object);
@@ -709,6 +785,8 @@ MonoObject* ToManagedAs(const Value& v, const TypeInfo& type) {
     }
     case Kind::Object:
     case Kind::Record:
+        // An adaptor object goes back as the hot object it stands for.
+        if (const HotAdaptorObject* adaptor = HotAdaptorObject::Of(v)) return adaptor->ILInstance();
         return domain.Wrappers().WrapperOf(v);
     case Kind::List:
     case Kind::Map: {
@@ -763,6 +841,8 @@ MonoObject* ToManaged(const Value& v, HotType& wanted) {
             throw ReflectionError(v.Describe() + " is not a " + wanted.FullName());
         return ToManagedAs(v, *native);
     }
+    // A native list where an array is wanted: a new array of its elements.
+    if (v.GetKind() == Kind::List && IsVectorClass(klass)) return ArrayOf(v, klass, domain);
     MonoObject* o = ToManaged(v);
     if (o != nullptr && mono_object_isinst(o, klass) == nullptr)
         throw ReflectionError(v.Describe() + " is not a " + wanted.FullName());

@@ -13,6 +13,7 @@ typedef struct _MonoClass MonoClass;
 typedef struct _MonoMethod MonoMethod;
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoClassField MonoClassField;
+typedef struct _MonoProperty MonoProperty;
 typedef struct _MonoType MonoType;
 typedef struct _MonoReflectionType MonoReflectionType;
 typedef struct _MonoString MonoString;

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kMemberAttribute = "MessageMemberAttribute";
 constexpr const char* kExtensible = "IExtensibleMessage";
+constexpr const char* kGetExtensionObject = "GetExtensionObject";
 
 std::string RuntimeName(ScriptDomain& domain, MonoType* type) {
     return domain.TypeOf(mono_class_from_mono_type(type)).FullName();
@@ -79,8 +80,11 @@ public:
                 Add(mono_field_get_name(field), slot, attr);
             }
         }
+        // The store is reached through the class's GetExtensionObject(bool), whether it implements the contract's
+        // interface or inherits the method (from the engine's ExtensibleMessage, say).
         MonoClass* extensible = mono_class_from_name(domain.ContractImage(), "", kExtensible);
-        extensible_ = extensible != nullptr && mono_class_is_assignable_from(extensible, type.Class());
+        extensible_ = (extensible != nullptr && mono_class_is_assignable_from(extensible, type.Class())) ||
+                      type.FindMethod(kGetExtensionObject, 1) != nullptr;
     }
 
     const std::string& FullName() const override { return type_.FullName(); }
@@ -184,6 +188,14 @@ private:
             slot.element = valueClass;
         }
         member.isEnum = valueClass != nullptr && mono_class_is_enum(valueClass);
+        // A member of one of the engine's types (a record, a value type) has no message view among the game's
+        // classes: refused here by name, rather than later as a class the domain lacks.
+        if (valueClass != nullptr && !member.isEnum && !slot.bytes && valueClass != mono_get_string_class() &&
+            domain_.TypeOf(valueClass).IsNative())
+            throw MessageError("member " + member.name + " of " + FullName() + ": " +
+                               domain_.TypeOf(valueClass).FullName() +
+                               " is a type of the engine; a message of the game can embed only its own message "
+                               "classes");
         slot.message = !slot.bytes && valueClass != nullptr && !mono_class_is_valuetype(valueClass) &&
                        valueClass != mono_get_string_class();
         members_.push_back(std::move(member));

@@ -184,8 +184,9 @@ struct Target {
     HotType* type = nullptr;
 };
 
-// The type a step acts on, from the previous result: a behaviour adapter or hot object gives its hot class, a
-// native object the contract class of its type, which must be in the loaded-type map.
+// The type a step acts on, from the previous result: a cross-binding adaptor, a behaviour adapter or a hot
+// object gives its hot class (the first two cross to managed code as their hot object), a native object the
+// contract class of its type, which must be in the loaded-type map.
 Target TargetOf(ScriptDomain& domain, const Value& cur) {
     MonoObject* object = ToManaged(cur);
     if (object == nullptr) Fail(FailureKind::NullReference, "the object of a by-name step is null");
@@ -282,7 +283,7 @@ Member ResolveProperty(ScriptDomain& domain, const HotType& type, const InvokeSt
     member.name = step.Name;
     member.byTypes = step.paramFullName != nullptr;
     if (member.byTypes) member.typeNames = *step.paramFullName;
-    MonoProperty* property = mono_class_get_property_from_name(type.Class(), step.Name.c_str());
+    MonoProperty* property = ScriptHostManager::GetProperty(type, step.Name);
     if (property == nullptr)
         Fail(FailureKind::NullReference, fmt::format("{} has no property {}", type.FullName(), step.Name));
     member.method = mono_property_get_get_method(property);
@@ -304,9 +305,15 @@ Member ResolveField(ScriptDomain& domain, const HotType& type, const InvokeStack
     member.name = step.Name;
     member.byTypes = step.paramFullName != nullptr;
     if (member.byTypes) member.typeNames = *step.paramFullName;
-    member.field = mono_class_get_field_from_name(type.Class(), step.Name.c_str());
-    if (member.field == nullptr)
+    member.field = ScriptHostManager::GetField(type, step.Name);
+    if (member.field == nullptr) {
+        // A native class's plain field is a property of its contract class (every native member is a call).
+        const TypeInfo* native = type.IsNative() ? type.Native() : nullptr;
+        const FieldInfo* reflected = native ? native->FindField(step.Name) : nullptr;
+        if (reflected != nullptr && !reflected->isProperty && ScriptHostManager::GetProperty(type, step.Name))
+            return ResolveProperty(domain, type, step);
         Fail(FailureKind::NullReference, fmt::format("{} has no field {}", type.FullName(), step.Name));
+    }
     member.isStatic = (mono_field_get_flags(member.field) & 0x0010) != 0; // FIELD_ATTRIBUTE_STATIC
     HotType* t = &domain.TypeOf(mono_class_from_mono_type(mono_field_get_type(member.field)));
     DescribeParameters(member, std::span<HotType* const>(&t, 1));
@@ -377,6 +384,40 @@ Value FirstElement(const InvokeStack& step) {
     return (*step.param)[0];
 }
 
+// The storage of a static field, after the static initialiser of the class that declares it has run (the runtime
+// runs it once). It is run through the runtime's own library, so that an initialiser that throws reaches the
+// caller as its error; the runtime's field access would end the process. A write must come after it, or the
+// initialiser would run at the next read and overwrite what was written.
+MonoVTable* InitializedStorageOf(ScriptDomain& domain, MonoClassField* field) {
+    static MonoMethod* runClassConstructor = mono_class_get_method_from_name(
+        mono_class_from_name(mono_get_corlib(), "System.Runtime.CompilerServices", "RuntimeHelpers"),
+        "RunClassConstructor", 1);
+    MonoClass* owner = mono_field_get_parent(field); // a static found up the base chain is not the derived class's
+    MonoType* handle = mono_class_get_type(owner);   // a RuntimeTypeHandle holds the type pointer and nothing else
+    void* args[1] = {&handle};
+    domain.Invoke(runClassConstructor, nullptr, args);
+    // An initialiser that reloads the game took this domain, and the field, with it.
+    if (domain.IsDropped()) throw DomainDropped("the script domain was dropped by a static initialiser");
+    MonoVTable* vtable = mono_class_vtable(domain.RuntimeDomain(), owner);
+    if (vtable == nullptr)
+        Fail(FailureKind::General, fmt::format("the class of the static field {} cannot be loaded",
+                                               mono_field_get_name(field)));
+    return vtable;
+}
+
+// Reads the property, or writes the step's first element and passes `cur` on.
+Value RunProperty(ScriptDomain& domain, const InvokeStack& step, const Member& member, const Target& target,
+                  const Value& cur) {
+    if (!step.param) {
+        if (member.method == nullptr) Fail(FailureKind::Argument, fmt::format("{} cannot be read", step.Name));
+        return ResultValue(domain.Invoke(member.method, member.isStatic ? nullptr : target.object, nullptr));
+    }
+    if (member.setter == nullptr) Fail(FailureKind::Argument, fmt::format("{} cannot be set", step.Name));
+    void* raw[1] = {Argument(domain, member, 0, FirstElement(step))};
+    domain.Invoke(member.setter, member.isStatic ? nullptr : target.object, raw);
+    return cur;
+}
+
 // Returns the new current value; `unchanged` when the step leaves it as it was.
 Value RunStep(ScriptDomain& domain, InvokeStack& step, const Target& target, const Value& cur, bool loadedOnly) {
     if (step.invokeType != InvokeType::Method && step.invokeType != InvokeType::Property &&
@@ -397,27 +438,21 @@ Value RunStep(ScriptDomain& domain, InvokeStack& step, const Target& target, con
         }
         return CallMethod(domain, member, target.object, args);
     }
-    case InvokeType::Property: {
-        if (!step.param) {
-            if (member.method == nullptr) Fail(FailureKind::Argument, fmt::format("{} cannot be read", step.Name));
-            return ResultValue(domain.Invoke(member.method, member.isStatic ? nullptr : target.object, nullptr));
-        }
-        if (member.setter == nullptr) Fail(FailureKind::Argument, fmt::format("{} cannot be set", step.Name));
-        void* raw[1] = {Argument(domain, member, 0, FirstElement(step))};
-        domain.Invoke(member.setter, member.isStatic ? nullptr : target.object, raw);
-        return cur;
-    }
+    case InvokeType::Property:
+        return RunProperty(domain, step, member, target, cur);
     case InvokeType::Field: {
-        MonoDomain* runtime = domain.RuntimeDomain();
-        if (!step.param) {
-            return ResultValue(
-                mono_field_get_value_object(runtime, member.field, member.isStatic ? nullptr : target.object));
-        }
+        // A native field is reached through its contract property.
+        if (member.field == nullptr) return RunProperty(domain, step, member, target, cur);
+        MonoClassField* field = member.field;
+        MonoVTable* storage = member.isStatic ? InitializedStorageOf(domain, field) : nullptr;
+        if (!step.param)
+            return ResultValue(mono_field_get_value_object(domain.RuntimeDomain(), field,
+                                                           member.isStatic ? nullptr : target.object));
         void* raw = Argument(domain, member, 0, FirstElement(step));
-        if (member.isStatic)
-            mono_field_static_set_value(mono_class_vtable(runtime, target.type->Class()), member.field, raw);
+        if (storage != nullptr)
+            mono_field_static_set_value(storage, field, raw);
         else
-            mono_field_set_value(target.object, member.field, raw);
+            mono_field_set_value(target.object, field, raw);
         return cur;
     }
     }
@@ -440,7 +475,8 @@ Value RunChain(ScriptDomain& domain, HotType* start, Value cur, std::span<Invoke
     return cur;
 }
 
-// The object is a live behaviour adapter (directly, or as the hot object bound to one).
+// The object is a live behaviour adapter (directly, or as the hot object bound to one). An adapter that outlived
+// the domain of its hot object (its scene object survives scene loads) stands for nothing any more.
 bool IsLiveAdapter(const Value& v) {
     if (IsNothing(v)) return false;
     Object* native = nullptr;
@@ -448,7 +484,8 @@ bool IsLiveAdapter(const Value& v) {
         native = v.AsObject();
     else if (IsHotObject(v))
         native = HotObject::NativeCounterpart(ToManaged(v));
-    return native != nullptr && native->IsAlive() && dynamic_cast<HotBehaviourAdapter*>(native) != nullptr;
+    auto* adapter = dynamic_cast<HotBehaviourAdapter*>(native);
+    return adapter != nullptr && adapter->IsAlive() && HotObjectOf(adapter->ILInstance()) != nullptr;
 }
 
 // Two values name the same object (both nothing counts as the same).
@@ -489,7 +526,8 @@ ScriptDomain* ScriptHostManager::appdomain() {
         s.domain = ScriptDomain::Create();
         s.registered = false;
     }
-    if (!s.isLoading) {
+    // A domain that holds a game already (its registrations failed) is not loaded again: a second game is refused.
+    if (!s.isLoading && !s.domain->HasGame()) {
         std::filesystem::path folder = std::filesystem::path(Application::streamingAssetsPath()) / "HotUpdate";
         std::filesystem::path dllFile = folder / dllPath, pdbFile = folder / pdbPath;
         if (std::filesystem::exists(dllFile)) {
@@ -565,12 +603,13 @@ MonoMethod* ScriptHostManager::GetMethod(const HotType& type, std::string_view n
     return method ? method->Method() : nullptr;
 }
 
-bool ScriptHostManager::HasProperty(const HotType& type, std::string_view name) {
-    return mono_class_get_property_from_name(type.Class(), std::string(name).c_str()) != nullptr;
+// The runtime's look-ups by name walk the base chain themselves.
+MonoProperty* ScriptHostManager::GetProperty(const HotType& type, std::string_view name) {
+    return mono_class_get_property_from_name(type.Class(), std::string(name).c_str());
 }
 
-bool ScriptHostManager::HasField(const HotType& type, std::string_view name) {
-    return mono_class_get_field_from_name(type.Class(), std::string(name).c_str()) != nullptr;
+MonoClassField* ScriptHostManager::GetField(const HotType& type, std::string_view name) {
+    return mono_class_get_field_from_name(type.Class(), std::string(name).c_str());
 }
 
 // ---- entry objects ----
@@ -642,6 +681,16 @@ Value ScriptHostManager::GetLoginNotice() {
 void ScriptHostManager::ShowServerSelect() {
     auto steps = std::array{InvokeStack{"ShowSerSelectUI", InvokeType::Method, nullptr, nullptr}};
     Invoke(std::string_view("ChangeAreaPageControl"), steps);
+}
+
+void ScriptHostManager::ChangeBGVolume() {
+    // Checked first: reading the game manager would create a domain and load the shipped assembly.
+    if (!isLoading()) return;
+    Value gameManager = GameManagerObj();
+    if (IsNothing(gameManager)) return;
+    auto steps = std::array{InvokeStack{"AudioManager", InvokeType::Property, nullptr, nullptr},
+                            InvokeStack{"ChangeBGVolume", InvokeType::Method, nullptr, nullptr}};
+    Invoke(gameManager, steps);
 }
 
 } // namespace garrison

@@ -81,8 +81,8 @@ public:
     // Member look-up up the base chain of a hot or wrapped native type; null when the chain ends. By name alone
     // (parameterTypes empty) a wrapped native type with several overloads of that name is ambiguous (throws).
     static MonoMethod* GetMethod(const HotType& type, std::string_view name, std::span<HotType* const> parameterTypes);
-    static bool HasProperty(const HotType& type, std::string_view name);
-    static bool HasField(const HotType& type, std::string_view name);
+    static MonoProperty* GetProperty(const HotType& type, std::string_view name);
+    static MonoClassField* GetField(const HotType& type, std::string_view name);
 
     // The cached entry objects of the game assembly (void when there is none). The last three are fetched
     // again whenever the game manager object has changed.
@@ -97,6 +97,10 @@ public:
     // DataManager.Instance.GetLoginNotice_Enumer(): the enumerator as a hot object, void when it is none.
     static Value GetLoginNotice();
     static void ShowServerSelect(); // static ChangeAreaPageControl.ShowSerSelectUI()
+    // After the music volume changed: the game manager's AudioManager.ChangeBGVolume(), which reads the volume
+    // back from Config. Nothing while no game assembly is loaded or it has no game manager. The client installs
+    // it as Config's music volume listener.
+    static void ChangeBGVolume();
 
     // Forgets the domain, the entry caches and the member caches (for tests that start from nothing).
     static void Reset();

@@ -1,8 +1,10 @@
 #include "scripthost/serialize_field_tool.h"
 
+#include "engine/layers.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "scripthost/hot_type.h"
+#include "scripthost/managed_error.h"
 #include "scripthost/marshal.h"
 #include "scripthost/script_domain.h"
 
@@ -481,7 +483,7 @@ void FillValue(SerializeFieldInfo& record, const HotType& type, const Source& so
         record.rectValue = StructOf<Rect>(source);
         break;
     case FieldTypeEnum::LayerMask:
-        record.layerMaskValue = v ? *static_cast<int32_t*>(mono_object_unbox(v)) : 0;
+        record.layerMaskValue = StructOf<LayerMask>(source).value;
         break;
     case FieldTypeEnum::Class:
         for (const HotField* member : SerializeFieldTool::MatchingSerializeField(type)) {
@@ -627,6 +629,16 @@ SerializeFieldList SerializeFieldTool::CompareNewSerialzeFieldInfo(const HotType
     }
     SerializeFieldList fresh = GetSerializeFieldInfos(*dllBehaviourType, instanceObj);
     return Reconcile(std::move(fresh), old, PrototypesIn(dllBehaviourType->Domain()));
+}
+
+// Hot code reads the kind tests and the values of the basic kinds.
+GARRISON_REFLECT(SerializeFieldTool) {
+    r.Static("IsNumber", &SerializeFieldTool::IsNumber);
+    r.Static("IsVector", &SerializeFieldTool::IsVector);
+    r.Static("ParseBasicUnit", [](std::shared_ptr<SerializeFieldInfo> serializeInfo) {
+        if (serializeInfo == nullptr) Fail(FailureKind::NullReference, "no record to parse");
+        return SerializeFieldTool::ParseBasicUnit(*serializeInfo);
+    });
 }
 
 } // namespace garrison

@@ -59,6 +59,7 @@ using PrototypeMaker =
 
 class SerializeFieldTool {
 public:
+    SerializeFieldTool() = delete; // statics only
     // The generic list's full name without its generic suffix: a full name holding it names a list.
     static constexpr std::string_view LisName = "System.Collections.Generic.List`1";
     // Full names the kind and storage rules compare with.

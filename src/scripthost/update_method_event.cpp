@@ -81,7 +81,9 @@ void UpdateMethodEvent::Walk(FrameList which) {
             list.erase(node);
         } else if ((*node)->isActiveAndEnabled()) {
             Handle<HotBehaviourAdapter> adapter = *node;
-            adapter->CallFrameStep(which);
+            // One failing behaviour must not starve the ones after it: its error is reported with its own
+            // object's path and the walk goes on.
+            World::Get().Guard(adapter.Raw(), FrameMethodName(which), [&] { adapter->CallFrameStep(which); });
             if (!self) return; // the dispatcher itself went away
         }
         node = next;
@@ -90,7 +92,9 @@ void UpdateMethodEvent::Walk(FrameList which) {
 
 GARRISON_REFLECT(UpdateMethodEvent) {
     r.Base<Behaviour>();
-    r.StaticProperty("Instance", [] { return Handle<UpdateMethodEvent>(&UpdateMethodEvent::Instance()); });
+    r.StaticProperty(
+        "Instance", [] { return Handle<UpdateMethodEvent>(&UpdateMethodEvent::Instance()); },
+        [](Handle<UpdateMethodEvent> instance) { UpdateMethodEvent::SetInstance(instance); });
 }
 
 } // namespace garrison

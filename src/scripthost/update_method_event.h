@@ -7,7 +7,7 @@
 // A walk takes each node's successor before calling its adapter, so a hot method may destroy its own adapter;
 // destroyed adapters leave the list at the next walk, disabled and inactive ones are skipped but keep their
 // place. An adapter appended during a walk is reached in that walk unless it was appended while the last node
-// was being handled. An error of a hot method ends that walk for the frame.
+// was being handled. An error of a hot method is reported with its adapter's object, and the walk goes on.
 
 #include "engine/component.h"
 
@@ -19,7 +19,8 @@ namespace garrison {
 class HotBehaviourAdapter;
 
 // The per-frame messages, in the engine's order within a frame: physics steps, the each-frame step, the
-// after-updates step, then the one after the scene has been drawn.
+// after-updates step, then the one after the scene has been drawn. The engine has no immediate-mode interface
+// pass, so a hot OnGUI method is never called and has no list.
 enum class FrameList : uint8_t { FixedUpdate, Update, LateUpdate, AfterRender };
 inline constexpr int kFrameListCount = 4;
 // The hot method each list calls, with no parameters.

@@ -1,5 +1,6 @@
-// The adaptor objects over real hot objects: hooks forwarded by name and parameter count and looked up once, a
-// missing hook doing nothing, the comparer's argument order and result type, text forms, and the iterator and
+// The adaptor objects over real hot objects: a hot object crossing to native code as its adaptor object and
+// back, hooks forwarded by name and parameter count and looked up once, a missing hook doing nothing, a failing
+// one reaching its caller, the comparer's argument order and result type, text forms, and the iterator and
 // behaviour adaptors.
 
 #include "by_name_fixture.h"
@@ -41,6 +42,36 @@ TEST_F(ByNameTest, HooksAreForwardedWithTheirArgumentsInOrderAndAMissingHookDoes
     EXPECT_TRUE(AdaptorObject(*hooks).mOnPlay.Got());
     hooks->OnPlay(Value::Text("scene"), Value());
     EXPECT_EQ(TakeCalls(), "");
+}
+
+// The way a game hands its hooks over: the hot object crosses to native code where the interface is taken.
+TEST_F(ByNameTest, AHotClassImplementingTheHooksCrossesAsItsAdaptorObject) {
+    Domain().Adaptors().Register(RegistrationOf<IHotBattleSceneAdapter>());
+    Value hot = New("BattleHooks");
+    Value crossed = ToValue(HotObjectOf(hot), ClassType<IHotBattleScene>());
+    auto hooks = FromValue<std::shared_ptr<IHotBattleScene>>(crossed);
+    ASSERT_NE(hooks, nullptr);
+    ASSERT_NE(dynamic_cast<IHotBattleSceneAdapter::Adaptor*>(hooks.get()), nullptr);
+    hooks->OnInit(Value::Text("scene"), Value());
+    hooks->OnPlay(Value::Text("scene"), Value());
+    hooks->OnActorDie(Value::Text("scene"), Value::Text("unit"), Value());
+    hooks->OnFinish(Value::Text("scene"), Value::Text("damage"));
+    EXPECT_EQ(TakeCalls(), "init:scene|play:scene|die:unit|finish:damage");
+    // Handed back to managed code, the adaptor object is the hot object again.
+    EXPECT_EQ(ToManaged(crossed), HotObjectOf(hot));
+    // A class that only has methods of those names implements nothing: it is no hook object.
+    EXPECT_ANY_THROW(ToValue(HotObjectOf(New("HooksWithoutPlay")), ClassType<IHotBattleScene>()));
+}
+
+TEST_F(ByNameTest, AFailingHookReachesItsNativeCallerWithItsMessage) {
+    std::shared_ptr<IHotBattleScene> hooks = HooksOf(Domain(), New("FailingHooks"));
+    try {
+        hooks->OnInit(Value::Text("scene"), Value());
+        ADD_FAILURE() << "no failure";
+    } catch (const ManagedError& e) {
+        EXPECT_EQ(e.TypeName(), "System.InvalidOperationException");
+        EXPECT_EQ(e.Message(), "init failed");
+    }
 }
 
 TEST_F(ByNameTest, CompareGetsItsArgumentsInOrderSoSwappingThemFlipsTheSign) {

@@ -107,6 +107,32 @@ TEST_F(HotBehaviour, EveryMessageTheEngineSendsReachesItsHotMethod) {
     EXPECT_NE(Seen().find("m.OnDisable,m.OnDestroy"), std::string::npos);
 }
 
+TEST_F(HotBehaviour, TheEnginesOwnTriggerContactsReachTheHotMethods) {
+    auto adapter = Adapt("M", "Messages");
+    SceneObject& object = adapter->sceneObject();
+    object.AddComponent<BoxCollider2D>()->isTrigger = true;
+    object.AddComponent<BoxCollider>()->isTrigger = true;
+    auto other = SceneObject::Create("Other");
+    other->AddComponent<BoxCollider2D>();
+    other->AddComponent<BoxCollider>();
+    auto heard = [&](std::initializer_list<const char*> wanted) {
+        std::string seen;
+        for (int i = 0; i < 10; ++i) {
+            Frames(1);
+            seen += Seen() + ",";
+            bool all = true;
+            for (const char* w : wanted)
+                all = all && seen.find(w) != std::string::npos;
+            if (all) return true;
+        }
+        ADD_FAILURE() << "heard only " << seen;
+        return false;
+    };
+    EXPECT_TRUE(heard({"m.OnTriggerEnter2D:Other", "m.OnTriggerStay2D", "m.OnTriggerEnter,", "m.OnTriggerStay,"}));
+    other->transform().SetPosition(Vector3(50, 50, 50));
+    EXPECT_TRUE(heard({"m.OnTriggerExit2D", "m.OnTriggerExit,"}));
+}
+
 TEST_F(HotBehaviour, AStartResultThatIsNoEnumeratorIsACastError) {
     domain_test::LogCapture log;
     Adapt("Odd", "BadStart");
@@ -148,6 +174,41 @@ TEST_F(HotBehaviour, TheCreationStepRegistersOnceAndOnlyWhenActive) {
     EXPECT_EQ(Seen(), "s");
 }
 
+TEST_F(HotBehaviour, CSharpReadsTheAdaptersBindingAndCallsItsPointerEntries) {
+    auto adapter = Adapt("Button", "Clicker", /*activate=*/false);
+    auto before = std::array{InvokeStack{.Name = "Before", .param = Params({Value::OfObject(adapter.Raw())})}};
+    EXPECT_EQ(ScriptHostManager::Invoke(std::string_view("AdapterView"), before).AsString(), "True:Clicker:0");
+
+    adapter->sceneObject().SetActive(true); // bound, and its click forwarder added
+    auto after = std::array{InvokeStack{.Name = "After"}};
+    EXPECT_EQ(ScriptHostManager::Invoke(std::string_view("AdapterView"), after).AsString(), "True:1:True");
+
+    // A press on another object is handed by C# to this adapter's click entry, which calls Clicker's method.
+    auto relay = Adapt("Relay", "Relay");
+    PointerEventData data;
+    ExecuteEvents::Execute<IPointerDownHandler>(relay->sceneObjectHandle(),
+                                                [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    EXPECT_EQ(Seen(), "click");
+}
+
+TEST_F(HotBehaviour, AnAdapterStoredDisabledWakesAndRegistersAtItsFirstEnable) {
+    auto adapter = Adapt("Later", "Messages", /*activate=*/false);
+    adapter->SetEnabled(false);
+    adapter->sceneObject().SetActive(true); // the engine wakes it while it is disabled: bound, nothing run
+    Frames(1);
+    EXPECT_EQ(Seen(), "");
+    EXPECT_FALSE(adapter->ILInstance().IsVoid());
+
+    adapter->SetEnabled(true);
+    EXPECT_EQ(Seen(), "m.Awake,m.OnEnable");
+    Frames(1);
+    EXPECT_NE(Seen().find("m.Update"), std::string::npos);
+    adapter->SetEnabled(false);
+    adapter->SetEnabled(true); // woken once only
+    EXPECT_EQ(Seen(), "m.OnDisable,m.OnEnable");
+    EXPECT_EQ(UpdateMethodEvent::Instance().FrameMethodLinked.size(), 1u);
+}
+
 TEST_F(HotBehaviour, AnimationEventsCallTheOverloadOfTheirArgumentCount) {
     auto adapter = Adapt("Anim", "Animated");
     SceneObject& object = adapter->sceneObject();
@@ -178,12 +239,14 @@ TEST_F(HotBehaviour, FieldIdsAnswerZeroForAnUnknownNameWhileTheRestoreTellsItApa
 }
 
 TEST_F(HotBehaviour, AClassThatIsNoBehaviourIsRefused) {
-    Handle<SceneObject> object = SceneObject::Create("Odd");
-    object->SetActive(false);
-    auto adapter = object->AddComponent<HotBehaviourAdapter>();
-    adapter->dllBehaviourTypeName = "Stats";
-    EXPECT_ANY_THROW(adapter->Awake());
-    EXPECT_TRUE(adapter->ILInstance().IsVoid());
+    for (const char* name : {"Stats", "OwnText"}) { // a plain class; one deriving from another native class
+        Handle<SceneObject> object = SceneObject::Create("Odd");
+        object->SetActive(false);
+        auto adapter = object->AddComponent<HotBehaviourAdapter>();
+        adapter->dllBehaviourTypeName = name;
+        EXPECT_THROW(adapter->Awake(), ManagedFailure) << name;
+        EXPECT_TRUE(adapter->ILInstance().IsVoid()) << name;
+    }
 }
 
 TEST_F(HotBehaviour, AClassWithoutAParameterlessConstructorCannotBeRestored) {
@@ -220,6 +283,13 @@ TEST_F(HotBehaviour, AddedByHotClassIsFoundByClassButNotByName) {
     HotType* messages = ScriptHostManager::appdomain()->FindType("Messages");
     EXPECT_EQ(HotComponenetHelper::GetComponent(*object, *messages), added);
     EXPECT_FALSE(HotComponenetHelper::AddComponent(*object, "NoSuchBehaviour"));
+}
+
+TEST_F(HotBehaviour, AddingByNameRefusesWhatIsNoHotBehaviourClass) {
+    Handle<SceneObject> object = SceneObject::Create("Holder");
+    for (const char* name : {"BoxCollider2D", "Stats", "OwnText"}) // a native type; hot classes of no behaviour
+        EXPECT_THROW(HotComponenetHelper::AddComponent(*object, name), ManagedFailure) << name;
+    EXPECT_TRUE(object->GetComponents<HotBehaviourAdapter>().empty());
 }
 
 TEST_F(HotBehaviour, LookUpsByClassMatchExactlyOrDerivedAndBindOnTheWay) {

@@ -1,11 +1,14 @@
-// Calls by name into a real game assembly: chains by class and by object, overloads chosen by parameter type
-// names, the caller's argument list growing, null steps, base classes, the entry objects and the start-up's
-// one-call operations.
+// Calls by name into a real game assembly: chains by class and by object (hot objects, native objects,
+// adaptor objects), overloads chosen by parameter type names, the caller's argument list growing, null steps,
+// base classes and statics, the entry objects across a reload, and the one-call operations.
 
 #include "by_name_fixture.h"
 
+#include "common/config.h"
 #include "engine/content.h"
+#include "engine/platform/preferences.h"
 #include "engine/routine.h"
+#include "scripthost/adaptors.h"
 #include "scripthost/managed_routine.h"
 
 #include <filesystem>
@@ -151,6 +154,62 @@ TEST_F(ByNameTest, MembersAreFoundUpTheBaseChainAndOverridesWin) {
     EXPECT_EQ(OnObject(dog, {Method("Speak")}).AsString(), "woof");
 }
 
+TEST_F(ByNameTest, PropertiesOfTheBaseClassAndStaticFieldsAreWrittenWhereTheyAreDeclared) {
+    Value dog = New("Dog");
+    EXPECT_EQ(OnObject(dog, {Property("Nick", Params({Value::Text("rex")})), Property("Nick")}).AsString(), "rex");
+    EXPECT_EQ(OnClass("Counter", {Field("staticCount", Params({Int(12)})), Field("staticCount")}).AsInt(), 12);
+    EXPECT_EQ(OnClass("Counter", {Method("Twice", Params({Int(1)}))}).AsInt(), 2); // the class still works
+    // Statics of the base class reached through the derived class: the base's own storage, as its code sees it.
+    OnClass("Dog", {Field("census", Params({Int(7)})), Field("motto", Params({Value::Text("woof")}))});
+    EXPECT_EQ(OnClass("Animal", {Method("Census")}).AsString(), "7 woof");
+    EXPECT_EQ(OnClass("Dog", {Field("census")}).AsInt(), 7);
+    // A static initialiser that throws reaches the caller, for a read and for a write.
+    for (auto step : {Field("value"), Field("value", Params({Int(1)}))}) {
+        try {
+            OnClass("Broken", {step});
+            ADD_FAILURE() << "the initialiser's error was lost";
+        } catch (const ManagedError& e) {
+            EXPECT_EQ(e.TypeName(), "System.TypeInitializationException");
+        }
+    }
+}
+
+TEST_F(ByNameTest, ChainsReachNativeObjectsAndClassesThroughTheirContractClasses) {
+    Handle<SceneObject> probe = SceneObject::Create("Probe");
+    probe->tag = "Player";
+    Value object = Value::OfObject(probe.Get());
+    EXPECT_EQ(OnObject(object, {Property("name")}).AsString(), "Probe"); // declared by the engine-object base
+    EXPECT_TRUE(OnObject(object, {Method("CompareTag", Params({Value::Text("Player")}))}).AsBool());
+    // A static of a native class, and a step on the native object it answers.
+    EXPECT_EQ(OnClass("SceneObject", {Method("Find", Params({Value::Text("Probe")})), Property("tag")}).AsString(),
+              "Player");
+    // A native class's plain field, by a field step; its properties are no fields.
+    float before = Config::preEffectSoundVolume;
+    OnClass("Config", {Field("preEffectSoundVolume", Params({Value::Real(TypeOf<float>(), 0.5)}))});
+    EXPECT_EQ(Config::preEffectSoundVolume, 0.5f);
+    EXPECT_EQ(OnClass("Config", {Field("preEffectSoundVolume")}).AsDouble(), 0.5);
+    Config::preEffectSoundVolume = before;
+    EXPECT_EQ(FailureOf([] { OnClass("Config", {Field("EffectSoundVolume")}); }), FailureKind::NullReference);
+    // By name alone an overloaded native method is ambiguous; its parameter type names choose it.
+    EXPECT_THROW(OnObject(object, {Method("SendMessage", Params({Value::Text("Nothing")}))}), std::invalid_argument);
+    EXPECT_TRUE(OnObject(object, {Method("SendMessage", Params({Value::Text("Nothing")}), TypeNames({"System.String"}))})
+                    .IsVoid());
+}
+
+TEST_F(ByNameTest, AChainOnACrossBindingAdaptorActsOnItsHotObject) {
+    Value hot = New("HooksWithoutPlay");
+    auto hooks = std::static_pointer_cast<IHotBattleScene>(
+        IHotBattleSceneAdapter().CreateCLRInstance(Domain(), HotObjectOf(hot)));
+    Value adaptor = Value::Reference(ClassType<IHotBattleScene>(), hooks.get(), hooks);
+    // Members of the hot class that the native interface does not have.
+    EXPECT_EQ(OnObject(adaptor, {Field("label")}).AsString(), "hooks");
+    OnObject(adaptor, {Method("OnInit", Params({Value::Text("scene"), Value::Text("data")}))});
+    EXPECT_EQ(TakeCalls(), "init:scene:data");
+    ScriptHostManager::set_appdomain(nullptr);
+    LoadFixture();
+    EXPECT_EQ(FailureOf([&] { OnObject(adaptor, {Field("label")}); }), FailureKind::NullReference);
+}
+
 TEST_F(ByNameTest, MissingMembersAndUnknownTypeNamesAreErrors) {
     Value counter = OnClass("Counter", {Property("Instance")});
     EXPECT_EQ(FailureOf([&] { OnObject(counter, {Method("NoSuchMethod")}); }), FailureKind::NullReference);
@@ -170,6 +229,8 @@ TEST_F(ByNameTest, ErrorsOfTheCalledCodeReachTheCallerWithTheirType) {
     } catch (const ManagedError& e) {
         EXPECT_EQ(e.TypeName(), "System.InvalidOperationException");
         EXPECT_EQ(e.Message(), "thrown by the game");
+        // The assembly was loaded with its symbols: the trace names the file and line.
+        EXPECT_NE(e.Trace().find("ByName.cs:"), std::string::npos) << e.Trace();
     }
     // A wrong argument is refused before the call.
     Value counter = OnClass("Counter", {Property("Instance")});
@@ -189,6 +250,22 @@ TEST_F(ByNameTest, ASecondDomainWithoutDroppingTheFirstIsIgnoredAndADroppedOneIs
     EXPECT_EQ(OnClass("Counter", {Property("Instance"), Method("Add", Params({Int(1), Int(1)}))}).AsInt(), 2);
 }
 
+TEST_F(ByNameTest, RefusedBytesLeaveAnEmptyDomainThatTakesNoOtherUntilItIsDropped) {
+    ScriptHostManager::Reset();
+    std::vector<uint8_t> junk(512, 0x5a);
+    EXPECT_THROW(ScriptHostManager::InstanceAppDomain(junk, {}), AssemblyRefused);
+    EXPECT_FALSE(ScriptHostManager::isLoading());
+    ASSERT_NE(ScriptHostManager::appdomain(), nullptr);
+    EXPECT_FALSE(ScriptHostManager::appdomain()->HasGame());
+    LoadFixture(); // a domain exists: ignored
+    EXPECT_FALSE(ScriptHostManager::isLoading());
+    EXPECT_TRUE(OnClass("Counter", {Property("Instance")}).IsVoid());
+    ScriptHostManager::set_appdomain(nullptr);
+    LoadFixture();
+    EXPECT_TRUE(ScriptHostManager::isLoading());
+    EXPECT_FALSE(OnClass("Counter", {Property("Instance")}).IsVoid());
+}
+
 TEST_F(ByNameTest, ReadingTheDomainFallsBackToTheShippedAssemblyOnlyWhenItExists) {
     namespace fs = std::filesystem;
     fs::path before = Content::Root();
@@ -196,6 +273,15 @@ TEST_F(ByNameTest, ReadingTheDomainFallsBackToTheShippedAssemblyOnlyWhenItExists
     fs::remove_all(root);
     fs::create_directories(root / "StreamingAssets/HotUpdate/DLL");
     Content::SetRoot(root);
+    // The content root and the folder are put back however the test ends.
+    struct Restore {
+        fs::path before, root;
+        ~Restore() {
+            ScriptHostManager::SetStartupRegistrations({});
+            Content::SetRoot(before);
+            fs::remove_all(root);
+        }
+    } restore{before, root};
 
     ScriptHostManager::Reset();
     ScriptDomain* empty = ScriptHostManager::appdomain(); // nothing shipped: an empty domain
@@ -209,8 +295,14 @@ TEST_F(ByNameTest, ReadingTheDomainFallsBackToTheShippedAssemblyOnlyWhenItExists
     EXPECT_TRUE(ScriptHostManager::isLoading());
     EXPECT_EQ(OnClass("Counter", {Method("Twice", Params({Int(4)}))}).AsInt(), 8);
 
-    Content::SetRoot(before);
-    fs::remove_all(root);
+    // A domain whose start-up registrations failed holds its game: the shipped copy is not loaded over it.
+    ScriptHostManager::Reset();
+    ScriptHostManager::SetStartupRegistrations([](ScriptDomain&) { throw std::runtime_error("registration failed"); });
+    EXPECT_THROW(LoadFixture(), std::runtime_error);
+    EXPECT_FALSE(ScriptHostManager::isLoading());
+    ASSERT_NO_THROW(ScriptHostManager::appdomain());
+    EXPECT_TRUE(ScriptHostManager::appdomain()->HasGame());
+    EXPECT_EQ(OnClass("Counter", {Method("Twice", Params({Int(5)}))}).AsInt(), 10);
 }
 
 TEST_F(ByNameTest, TheLoginNoticeIsAnEnumeratorThatRunsAsARoutine) {
@@ -246,6 +338,51 @@ TEST_F(ByNameTest, EntryObjectsAreFetchedAgainAfterTheGameManagerIsReplaced) {
     EXPECT_EQ(ownerOf(ScriptHostManager::UserInfoObj()), secondId);
     EXPECT_FALSE(ScriptHostManager::AppFacadeObj().IsVoid());
     EXPECT_EQ(SceneObject::Find("GameManager")->name, "GameManager");
+}
+
+TEST_F(ByNameTest, EntryObjectsOfADroppedDomainAreFetchedFromTheNextOne) {
+    ScriptHostManager::ReLoadingComponent();
+    ASSERT_FALSE(ScriptHostManager::GameManagerObj().IsVoid());
+    ASSERT_FALSE(ScriptHostManager::UserInfoObj().IsVoid());
+    ASSERT_FALSE(ScriptHostManager::AppFacadeObj().IsVoid());
+
+    ScriptHostManager::set_appdomain(nullptr);
+    LoadFixture();
+    // The new domain's statics start again: no game manager until the start-up binds one.
+    EXPECT_TRUE(ScriptHostManager::GameManagerObj().IsVoid());
+    Value facade = ScriptHostManager::AppFacadeObj();
+    ASSERT_FALSE(facade.IsVoid());
+    EXPECT_EQ(OnObject(facade, {Field("created")}).AsInt(), 1);
+
+    ScriptHostManager::ReLoadingComponent();
+    Value gameManager = ScriptHostManager::GameManagerObj();
+    ASSERT_FALSE(gameManager.IsVoid());
+    EXPECT_EQ(OnObject(gameManager, {Field("id")}).AsInt(), 1);
+    EXPECT_EQ(OnObject(ScriptHostManager::UserInfoObj(), {Field("owner")}).AsInt(), 1);
+    EXPECT_EQ(OnObject(ScriptHostManager::NetworkManagerObj(), {Field("owner")}).AsInt(), 1);
+}
+
+TEST_F(ByNameTest, AChangedMusicVolumeIsToldToTheGamesAudioManagerOnlyWhenThereIsOne) {
+    namespace fs = std::filesystem;
+    fs::path prefs = fs::temp_directory_path() / ("garrison-by-name-prefs-" + std::to_string(::getpid()) + ".json");
+    PlayerPrefs::SetFile(prefs.string());
+    Config::SetMusicVolumeListener(&ScriptHostManager::ChangeBGVolume);
+
+    Config::SetBJSoundVolume(0.5f); // no game manager yet: nothing to tell
+    EXPECT_EQ(TakeCalls(), "");
+    ScriptHostManager::ReLoadingComponent();
+    TakeCalls();
+    Config::SetBJSoundVolume(0.25f);
+    EXPECT_EQ(TakeCalls(), "music volume 0.25");
+
+    // Without a game assembly nothing is told, and no domain is made for it.
+    ScriptHostManager::Reset();
+    Config::SetBJSoundVolume(0.75f);
+    EXPECT_EQ(ScriptDomain::Current(), nullptr);
+
+    Config::SetMusicVolumeListener({});
+    PlayerPrefs::SetFile((prefs.string() + ".unused"));
+    fs::remove(prefs);
 }
 
 TEST_F(ByNameTest, WithoutAGameManagerTheEntryObjectsAreNothing) {

@@ -2,8 +2,10 @@
 // object, reconciliation against a changed class, and records built from a live object.
 
 #include "behaviour_fixture.h"
+#include "domain_fixture.h"
 
 #include "engine/ui/image.h"
+#include "scripthost/deserialize_handler.h"
 #include "scripthost/hot_type.h"
 #include "scripthost/serialize_field_tool.h"
 
@@ -47,9 +49,14 @@ std::string AllKindsTemplate() {
         Rec("v3", "Vector3", "Vector3", R"(, "vectorValue": [1, 2, 3, 0])"),
         Rec("v4", "Vector4", "Vector4", R"(, "vectorValue": [1, 2, 3, 4])"),
         Rec("rect", "Rect", "Rect", R"(, "rectValue": [1, 2, 30, 40])"),
+        Rec("mask", "LayerMask", "LayerMask", R"(, "layerMaskValue": 1536)"),
+        Rec("spot", "EngineObject", "Transform", R"(, "resObject": "@Unit/Target")"),
         Rec("stats", "Class", "Stats",
             fmt::format(R"(, "list": [{}, {}])", Val("hp", "Int", "System.Int32", "33"),
                         Val("speed", "Float", "System.Single", "4.5"))),
+        Rec("range", "Class", "Range",
+            fmt::format(R"(, "list": [{}, {}])", Val("min", "Int", "System.Int32", "-3"),
+                        Val("max", "Float", "System.Single", "8.5"))),
         Rec("ids", "List", kIntList,
             fmt::format(R"(, "unitTypeFullName": "System.Int32", "list": [{}, {}, {}])",
                         Val("Element 0", "Int", "System.Int32", "5"), Val("Element 1", "Int", "System.Int32", "6"),
@@ -105,6 +112,12 @@ TEST_F(TemplateFields, ATemplateRestoresARecordOfEveryKind) {
     EXPECT_EQ(FromValue<Vector3>(Read(hot, "v3")), Vector3(1, 2, 3));
     EXPECT_EQ(FromValue<Vector4>(Read(hot, "v4")), Vector4(1, 2, 3, 4));
     EXPECT_EQ(FromValue<Rect>(Read(hot, "rect")), (Rect{1, 2, 30, 40}));
+    auto range = std::array{InvokeStack{.Name = "RangeText"}};
+    EXPECT_EQ(ScriptHostManager::Invoke(hot, range).AsString(), "-3..8.5"); // a structure's members
+    auto mask = std::array{InvokeStack{.Name = "MaskValue"}};
+    EXPECT_EQ(ScriptHostManager::Invoke(hot, mask).AsInt(), 1536);
+    // A reference to a scene object where a component is declared: that object's component of the type.
+    EXPECT_EQ(Read(hot, "spot").AsObject(), &unit->transform().Find("Target")->sceneObject().transform());
     auto collections = std::array{InvokeStack{.Name = "Collections"}};
     EXPECT_EQ(ScriptHostManager::Invoke(hot, collections).AsString(), "5 6 7|1:True|a b|33 4.5");
     // Fields that are not stored come from a freshly constructed instance, though the object was made without
@@ -143,6 +156,66 @@ TEST_F(TemplateFields, RenamedRetypedAndReorderedFieldsAreReconciled) {
     EXPECT_EQ(adapter->fieldDatas[3]->fieldType, FieldTypeEnum::Array);
 }
 
+TEST_F(TemplateFields, IntegerTextsReachTheFieldsExactlyAndDecimalsGiveTheirIntegerPart) {
+    struct Row {
+        const char* field;
+        const char* kind;
+        const char* type;
+        const char* text;
+        Value expected;
+    };
+    const Row rows[] = {
+        {"i", "Int", "System.Int32", "7.9", ToValue<int32_t>(7)},
+        {"i", "Int", "System.Int32", "-7.9", ToValue<int32_t>(-7)},
+        {"i", "Int", "System.Int32", "2147483647", ToValue<int32_t>(2147483647)},
+        {"s", "Short", "System.Int16", "-7.9", ToValue<int16_t>(-7)},
+        {"ui", "Uint", "System.UInt32", "4294967295", ToValue<uint32_t>(4294967295u)},
+        {"l", "Long", "System.Int64", "-9007199254740993", ToValue<int64_t>(-9007199254740993)},
+        {"l", "Long", "System.Int64", "123456789.9", ToValue<int64_t>(123456789)},
+        {"ul", "Ulong", "System.UInt64", "9007199254740993", ToValue<uint64_t>(9007199254740993u)},
+    };
+    for (const Row& row : rows) {
+        Handle<SceneObject> unit = FromTemplate(fmt::format(
+            R"({{"name": "Unit", "components": [{{"type": "HotBehaviourAdapter", "dllBehaviourTypeName": "AllKinds",
+                "fieldDatas": [{}]}}]}})",
+            Val(row.field, row.kind, row.type, row.text)));
+        Value hot = unit->GetComponent<HotBehaviourAdapter>()->ILInstance();
+        Value read = Read(hot, row.field);
+        if (row.expected.GetKind() == Kind::UInt32 || row.expected.GetKind() == Kind::UInt64)
+            EXPECT_EQ(read.AsUInt(), row.expected.AsUInt()) << row.field << " " << row.text;
+        else
+            EXPECT_EQ(read.AsInt(), row.expected.AsInt()) << row.field << " " << row.text;
+    }
+}
+
+TEST_F(TemplateFields, ARecordThatCannotBeReadCostsOnlyItsOwnField) {
+    domain_test::LogCapture log;
+    Handle<SceneObject> unit = FromTemplate(fmt::format(
+        R"({{"name": "Unit", "components": [{{"type": "HotBehaviourAdapter", "dllBehaviourTypeName": "AllKinds",
+            "fieldDatas": [{}, {}, {}]}}]}})",
+        Val("i", "Int", "System.Int32", "seven"), Val("b", "Bool", "System.Boolean", "maybe"),
+        Val("str", "String", "System.String", "stored")));
+    Handle<HotBehaviourAdapter> adapter = unit->GetComponent<HotBehaviourAdapter>();
+    ASSERT_TRUE(adapter);
+    Value hot = adapter->ILInstance();
+    EXPECT_EQ(Read(hot, "i").AsInt(), -1) << "the class's own initial value";
+    EXPECT_FALSE(Read(hot, "b").AsBool());
+    EXPECT_EQ(Read(hot, "str").AsString(), "stored") << "the records after a bad one are still restored";
+    EXPECT_EQ(Read(hot, "f").AsFloat(), -1.0f) << "fields without records still come from a fresh instance";
+    EXPECT_TRUE(log.Contains("AllKinds.i: its stored value cannot be read"));
+    EXPECT_TRUE(log.Contains("AllKinds.b: its stored value cannot be read"));
+}
+
+TEST_F(TemplateFields, HotCodeReadsTheKindTestsAndBasicValues) {
+    auto kinds = std::array{InvokeStack{.Name = "KindTests"}};
+    EXPECT_EQ(ScriptHostManager::Invoke(std::string_view("RecordRules"), kinds).AsString(), "0 2 3 4 5 6 7 8 9|15 16 17");
+    auto parse = std::array{
+        InvokeStack{.Name = "ParseLong", .param = Params({Value::Text("9007199254740993")})}};
+    EXPECT_EQ(ScriptHostManager::Invoke(std::string_view("RecordRules"), parse).AsInt(), 9007199254740993);
+    auto bad = std::array{InvokeStack{.Name = "ParseLong", .param = Params({Value::Text("many")})}};
+    EXPECT_ANY_THROW(ScriptHostManager::Invoke(std::string_view("RecordRules"), bad));
+}
+
 TEST_F(TemplateFields, HotEnumTextsAreNumbersOrNamesElseZero) {
     for (auto [text, expected] : {std::pair{"3", 3}, std::pair{"Beta", 5}, std::pair{"Gamma", 0}}) {
         Handle<SceneObject> unit = FromTemplate(fmt::format(
@@ -163,6 +236,42 @@ TEST_F(TemplateFields, AReferenceToADestroyedObjectLeavesTheFieldAsItIs) {
     Value hot = unit->GetComponent<HotBehaviourAdapter>()->ILInstance();
     EXPECT_TRUE(Read(hot, "target").IsNull() || Read(hot, "target").IsVoid());
     EXPECT_EQ(Read(hot, "i").AsInt(), -1); // the fresh instance's value, no record for it
+}
+
+TEST_F(TemplateFields, AClassMemberReferringToADestroyedObjectKeepsItsConstructorValue) {
+    Handle<SceneObject> fallback = SceneObject::Create("Default Anchor");
+    Handle<SceneObject> doomed = SceneObject::Create("Doomed");
+    auto record = std::make_shared<SerializeFieldInfo>();
+    record->name = "anchor";
+    record->fieldType = FieldTypeEnum::Class;
+    record->typeFullName = "Anchor";
+    auto where = std::make_shared<SerializeFieldInfo>();
+    where->name = "where";
+    where->fieldType = FieldTypeEnum::EngineObject;
+    where->typeFullName = "SceneObject";
+    where->resObject = Handle<Object>(doomed.Raw());
+    auto weight = std::make_shared<SerializeFieldInfo>();
+    weight->name = "weight";
+    weight->fieldType = FieldTypeEnum::Int;
+    weight->typeFullName = "System.Int32";
+    weight->value = "7";
+    record->list = {where, weight};
+
+    HotType* anchor = ScriptHostManager::appdomain()->FindType("Anchor");
+    auto parse = [&] {
+        DeserializeHandler::Parsed parsed = DeserializeHandler::Parse(*record, anchor);
+        EXPECT_FALSE(parsed.skip);
+        EXPECT_EQ(where->parent, record.get());
+        return HotObjectValue(parsed.object);
+    };
+    Value live = parse();
+    EXPECT_EQ(Read(live, "where").AsObject(), doomed.Raw());
+    EXPECT_EQ(Read(live, "weight").AsInt(), 7);
+
+    DestroyImmediate(doomed.Get());
+    Value dead = parse();
+    EXPECT_EQ(Read(dead, "where").AsObject(), fallback.Raw());
+    EXPECT_EQ(Read(dead, "weight").AsInt(), 7);
 }
 
 TEST_F(TemplateFields, AnAdapterBoundBeforeItWakesTakesEveryFieldFromAFreshInstance) {
@@ -195,6 +304,8 @@ TEST_F(TemplateFields, RecordsBuiltFromALiveObjectHoldItsValues) {
     };
     for (int v : {5, 6, 7})
         add(v);
+    auto mask = std::array{InvokeStack{.Name = "SetMask", .param = Params({ToValue<int32_t>(1 << 9)})}};
+    ScriptHostManager::Invoke(hot, mask);
 
     SerializeFieldList records = SerializeFieldTool::GetSerializeFieldInfos(*type, live);
     auto named = [&](const char* name) -> SerializeFieldInfo& {
@@ -209,11 +320,17 @@ TEST_F(TemplateFields, RecordsBuiltFromALiveObjectHoldItsValues) {
     EXPECT_EQ(named("kind").value, "1");        // a hot enumeration by number
     EXPECT_EQ(named("fill").value, "Vertical"); // a native one by name
     EXPECT_EQ(named("b").value, "False");
+    EXPECT_EQ(named("mask").fieldType, FieldTypeEnum::LayerMask);
+    EXPECT_EQ(named("mask").layerMaskValue, 1 << 9);
+    EXPECT_EQ(named("spot").fieldType, FieldTypeEnum::EngineObject);
     ASSERT_EQ(named("ids").list.size(), 3u);
     EXPECT_EQ(named("ids").list[2]->name, "Element 2");
     EXPECT_EQ(named("ids").list[2]->value, "7");
     EXPECT_EQ(named("ids").unitTypeFullName, "System.Int32");
     EXPECT_EQ(named("stats").list.size(), 2u);
+    EXPECT_EQ(named("range").fieldType, FieldTypeEnum::Class);
+    ASSERT_EQ(named("range").list.size(), 2u);
+    EXPECT_EQ(named("range").list[0]->value, "0");
     EXPECT_EQ(named("names").fieldType, FieldTypeEnum::Array);
     for (const char* notStored : {"transient", "hidden"})
         for (auto& r : records)

@@ -1,6 +1,7 @@
 // The per-frame lists of hot behaviours, walked by the engine's real frames.
 
 #include "behaviour_fixture.h"
+#include "domain_fixture.h"
 
 #include "scripthost/update_method_event.h"
 
@@ -75,16 +76,18 @@ TEST_F(FrameLists, AnAdapterThatDestroysItselfDoesNotDisturbTheWalk) {
     EXPECT_EQ(Seen(), "after");
 }
 
-TEST_F(FrameLists, AnErrorEndsTheWalkForTheFrameAndTheRestRunFromTheNextWalkOn) {
+TEST_F(FrameLists, AFailingBehaviourIsReportedByItsObjectAndTheRestStillRunEveryFrame) {
     Step("before");
     Adapt("bad", "Failing");
     Step("after");
+    domain_test::LogCapture log;
     int errors = World::Get().ErrorCount();
-    Frames(1);
-    EXPECT_EQ(Seen(), "before,fail");
-    EXPECT_EQ(World::Get().ErrorCount(), errors + 1);
-    Frames(1);
-    EXPECT_EQ(Seen(), "before,fail");
+    for (int frame = 1; frame <= 2; ++frame) {
+        Frames(1);
+        EXPECT_EQ(Seen(), "before,fail,after");
+        EXPECT_EQ(World::Get().ErrorCount(), errors + frame);
+    }
+    EXPECT_TRUE(log.Contains("Update of bad")) << "the error names the failing behaviour's object";
     EXPECT_EQ(UpdateMethodEvent::Instance().FrameMethodLinked.size(), 3u);
 }
 

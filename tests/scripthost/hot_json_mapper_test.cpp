@@ -63,6 +63,22 @@ TEST_F(HotJsonTest, ReadsListsAndArraysOfClasses) {
               "{3 null Private 0 0 [] null}null{4 null Private 0 0 [7] null} array=3");
 }
 
+// A record of the engine inside a class of the game is read and written through the record's own members.
+TEST_F(HotJsonTest, ReadsAndWritesEngineRecordsInsideTheGamesClasses) {
+    constexpr const char* kManifest = R"({"title": "m", "entry": {"name": "a.bundle", "size": 12, "md5": "ff",)"
+                                      R"( "IsUseEncryption": true, "version": "3"},)"
+                                      R"( "entries": [{"name": "b"}, null, {"name": "c", "size": 2}]})";
+    EXPECT_EQ(Check("ReadManifest", {kManifest}),
+              "m entry={a.bundle 12 ff True 3} entries={b 0  False }null{c 2  False }");
+    EXPECT_EQ(Check("RoundTripManifest", {kManifest}),
+              R"({"title":"m","entry":{"name":"a.bundle","size":12,"md5":"ff","IsUseEncryption":true,)"
+              R"("IsMd5Name":false,"version":"3","m_realName":"","RealName":"a.bundle"},"entries":[{"name":"b",)"
+              R"("size":0,"md5":"","IsUseEncryption":false,"IsMd5Name":false,"version":"","m_realName":"",)"
+              R"("RealName":"b"},null,{"name":"c","size":2,"md5":"","IsUseEncryption":false,"IsMd5Name":false,)"
+              R"("version":"","m_realName":"","RealName":"c"}]})");
+    EXPECT_EQ(Check("ReadManifest", {R"({"entry": null})"}), " entry=null entries=");
+}
+
 TEST_F(HotJsonTest, MalformedJsonIsAManagedException) {
     struct Case {
         const char* json;

@@ -121,6 +121,19 @@ TEST_F(HotMessagesTest, KeepsFieldsItDoesNotDeclare) {
     EXPECT_EQ(Protoc("--decode=game.NewerReport", output), Protoc("--decode=game.NewerReport", input));
 }
 
+TEST_F(HotMessagesTest, EmbeddedMessagesKeepFieldsTheyDoNotDeclare) {
+    const char* newer = "id: 5\npos { x: 1 note: \"n\" }\npath { y: 2 note: \"p\" }\npath { note: \"q\" }\nlevel: 2\n";
+    std::string input = Protoc("--encode=game.NewerReport", newer);
+    std::string output = FromBase64(Check("RoundTrip", {Base64(input)}));
+    EXPECT_EQ(output, input);
+}
+
+// A class deriving from the engine's extensible message keeps its unknown fields in the engine's store.
+TEST_F(HotMessagesTest, AClassOnTheEnginesStoreKeepsFieldsItDoesNotDeclare) {
+    std::string input = Protoc("--encode=game.NewerReport", "id: 5 level: 2 motto: \"ahead\" marks: 7");
+    EXPECT_EQ(FromBase64(Check("RoundTripOnEngineStore", {Base64(input)})), input);
+}
+
 TEST_F(HotMessagesTest, ClassWithoutStoreDropsUnknownFields) {
     std::string input = Protoc("--encode=game.Bare", "a: 3 more: 1 more: 2 dropped: \"x\"");
     std::string answer = Check("RoundTripBare", {Base64(input)});
@@ -148,6 +161,11 @@ TEST_F(HotMessagesTest, FailuresAreManagedExceptions) {
         {"nothing", "", "InvalidOperationException", "has no member with a field number"},
         {"wrong", "", "NullReferenceException", "not an object of the game"},
         {"other", "", "InvalidCastException", "GameData.PosInfo is no GameData.Report"},
+        // The engine's own types are no messages of the game, in a class or a value type alike.
+        {"record", "", "InvalidOperationException", "entry of GameData.WithEngineRecord: LevelVersionData is"},
+        {"value", "", "InvalidOperationException", "where of GameData.WithEngineValue: Vector3 is"},
+        // A store that is no store, once there is an unknown field to keep.
+        {"store", std::string("\x10\x01", 2), "InvalidCastException", "GetExtensionObject answered a String"},
     };
     for (const Case& c : cases) {
         std::string answer = Check("Failure", {c.which, Base64(c.bytes)});

@@ -42,6 +42,21 @@ TEST_F(ByNameTest, ASinkWithoutAHotAddPacketDoesNothingAndLooksOnlyOnce) {
     notHot.AddPacket(Value::Text("p"));
 }
 
+// The hot AddPacket runs on the calling socket thread, and its failure is that thread's to handle.
+TEST_F(ByNameTest, AFailingHotAddPacketReachesTheSocketThread) {
+    NetworkManagerAdapter sink(New("FailingHooks"));
+    std::string message;
+    std::thread socket([&] {
+        try {
+            sink.AddPacket(Value::Text("p1"));
+        } catch (const ManagedError& e) {
+            message = e.TypeName() + ": " + e.Message();
+        }
+    });
+    socket.join();
+    EXPECT_EQ(message, "System.ArgumentException: bad packet p1");
+}
+
 TEST_F(ByNameTest, ASinkOfADroppedDomainDoesNothing) {
     NetworkManagerAdapter sink(New("NetworkManager"));
     ScriptHostManager::set_appdomain(nullptr);

@@ -192,6 +192,20 @@ TEST_F(TimerPoolTest, EntriesOfDestroyedBehavioursAreDroppedWithoutACall) {
     EXPECT_TRUE(Pool().invokeInfoList.empty());
 }
 
+TEST_F(TimerPoolTest, EntriesOfADroppedDomainAreDroppedWithoutACallAndTheNextDomainsRun) {
+    Bound old = BindBehaviour("Ticker", "old");
+    Pool().InvokeRepeating(Method(old, "Tick"), old.Managed(), 0, 0);
+    Frames(1);
+    EXPECT_EQ(TakeCalls(), "old.Tick");
+    ScriptHostManager::set_appdomain(nullptr);
+    LoadFixture();
+    Bound next = BindBehaviour("Ticker", "next");
+    Pool().Invoke(Method(next, "Tock"), next.Managed(), 0);
+    Frames(3);
+    EXPECT_EQ(TakeCalls(), "next.Tock");
+    EXPECT_TRUE(Pool().invokeInfoList.empty());
+}
+
 TEST_F(TimerPoolTest, AFailingHotMethodEndsThePassAndTheRestWaitsForTheNextFrame) {
     Bound x = BindBehaviour("Ticker", "x"), y = BindBehaviour("Ticker", "y");
     Pool().Invoke(Method(x, "Tick"), x.Managed(), 0);
@@ -201,6 +215,21 @@ TEST_F(TimerPoolTest, AFailingHotMethodEndsThePassAndTheRestWaitsForTheNextFrame
     EXPECT_EQ(Pool().invokeInfoList.size(), 1u); // the failed one-shot is gone, x waits
     Frames(1);
     EXPECT_EQ(TakeCalls(), "x.Tick");
+}
+
+TEST_F(TimerPoolTest, ACancelMadeBeforeAFailureHoldsUntilTheNextCompletePass) {
+    Bound x = BindBehaviour("Ticker", "x"), y = BindBehaviour("Ticker", "y");
+    Pool().Invoke(Method(x, "Tock"), x.Managed(), 0);
+    Pool().Invoke(Method(y, "CancelTockThenFail"), y.Managed(), 0); // visited first
+    Frames(1);
+    EXPECT_EQ(TakeCalls(), "y.CancelTockThenFail");
+    // x's Tock was not visited; its cancellation waits, and it still counts as queued.
+    EXPECT_TRUE(Pool().IsInvoking(x.Managed(), Method(x, "Tock")));
+    Frames(1);
+    EXPECT_EQ(TakeCalls(), ""); // due in this pass, but cancelled
+    EXPECT_TRUE(Pool().invokeInfoList.empty());
+    EXPECT_TRUE(Pool().tempRemoveList.empty());
+    EXPECT_FALSE(Pool().interiorFor);
 }
 
 TEST_F(TimerPoolTest, ThePoolIsRemadeOnItsOwnObjectWhenDestroyed) {

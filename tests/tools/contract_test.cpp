@@ -462,7 +462,8 @@ TEST(Contract, AGenericFamilyIsOneClassWhoseInstantiationsMustAgree) {
 TEST(Contract, TheContractOfTheTestTypesCompilesWithCodeUsingThem) {
     ContractModel model =
         ContractModel::FromTypes(TypesNamed({"Keep", "Keep.Cellar", "Plate", "Label", "Banner", "Armory", "Vector2",
-                                             "Vector3", "Vector4", "Quaternion", "Color", "Color32", "Rect", "Bounds"}),
+                                             "Vector3", "Vector4", "Quaternion", "Color", "Color32", "Rect", "Bounds",
+                                             "LayerMask"}),
                                  {});
     ASSERT_EQ(Messages(model), std::vector<std::string>{});
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "garrison_contract_kinds";

@@ -136,7 +136,9 @@ Value AddComponentInstance(ScriptDomain& domain, SceneObject& sceneObject, HotTy
     HotObject::SetNativeCounterpart(object, adapter);
     Handle<HotBehaviourAdapter> keep(adapter); // the hot creation step may destroy it
     adapter->Awake();
-    if (keep) adapter->OnEnable();
+    // The engine's enable step ran before the object was bound, or, on an inactive object, has yet to run and
+    // will find it bound: make up for the first case only, so that the hot OnEnable never runs twice.
+    if (keep && adapter->isActiveAndEnabled()) adapter->OnEnable();
     return bound;
 }
 

@@ -5,11 +5,11 @@
 // delegate crosses by its own class; a signature row lets any generic action or function of those types cross,
 // where a native member takes that callback type or any value.
 //
-// Types of parts of the program that are not built yet (battle records, the server list, the TCP packet) and
-// types of the runtime's own library (its asynchronous-operation result and thread entry, its key-value pair)
-// have no native counterpart here: their rows are kept with the reason and register nothing. A class of a
-// later part is found by name as soon as it is registered, and the row's test then asks for the row to be
-// completed.
+// Types of parts of the program that are not built yet (battle records, the server list, the TCP packet) have
+// no native counterpart here: their rows are kept with the reason and register nothing. A signature naming such
+// a class is found by name as soon as the class is registered, and the rows' tests then ask for the row to be
+// completed. Delegates over the runtime's own types (its asynchronous-operation result and thread entry, its
+// key-value pair) are taken and called by the runtime's own library alone, so their rows register nothing.
 
 #include "engine/math.h"
 #include "engine/message_codec.h"
@@ -121,9 +121,12 @@ const TypeInfo* Later(const char* name) {
     return TypeInfo::Find(name);
 }
 
-constexpr const char* kRuntimeAsync = "the runtime's own asynchronous-operation result has no native counterpart";
+// Rows of the runtime's own types: only the runtime's own library takes such delegates, and it calls them itself.
+constexpr const char* kRuntimeAsync =
+    "the runtime's own asynchronous-operation result: the runtime's library takes and calls the callback itself";
 constexpr const char* kRuntimeThread = "the runtime's own thread entry: the runtime's library calls it itself";
-constexpr const char* kRuntimePair = "the runtime's own key-value pair has no native counterpart";
+constexpr const char* kRuntimePair =
+    "the runtime's own key-value pair: the runtime's library takes and calls the function itself";
 std::string LaterClass(const char* name) {
     return std::string(name) + " is a class of a part not built yet";
 }

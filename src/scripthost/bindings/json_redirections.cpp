@@ -1,6 +1,7 @@
-// Step 4 of the start-up: the JSON object mapper's generic to-object forms (from a text, from a JSON reader, from
-// a text reader), redirected so that the type argument decides what is made. They are registered after the
-// tables' redirections and the generated bindings, so neither is displaced by them.
+// Step 4 of the start-up: the JSON object mapper's generic to-object forms (from a text and from a text reader;
+// the contract has no JSON reader type, so there is no form taking one), redirected so that the type argument
+// decides what is made. They are registered after the tables' redirections and the generated bindings, so
+// neither is displaced by them.
 
 #include "engine/json_mapping.h"
 #include "engine/reflect.h"

@@ -85,21 +85,33 @@ std::vector<Value> BoundOfExactly(HotType* type, bool includeInactive, bool firs
     return found;
 }
 
+// Loaded objects of a native type, each scene object followed by its components of the type: the scene objects
+// themselves when the type is theirs or the engine-object base.
+std::vector<Value> NativeObjectsOf(const TypeInfo& type, bool includeInactive, bool firstOnly) {
+    const bool sceneObjects = ClassType<SceneObject>().IsA(type);
+    std::vector<Value> found;
+    SceneObject::ForEach(
+        [&](SceneObject& o) {
+            if (sceneObjects) found.push_back(Value::OfObject(&o));
+            for (const Handle<Component>& c : o.GetComponents(type))
+                found.push_back(Value::OfHandle(c));
+            return !(firstOnly && !found.empty());
+        },
+        includeInactive);
+    if (firstOnly && found.size() > 1) found.resize(1);
+    return found;
+}
+
 MonoObject* FindObjectOfTypeInstance(HotType* type) {
-    if (IsNativeType(type)) return Managed(SceneObject::FindObjectOfType(*type->Native()));
-    std::vector<Value> found = BoundOfExactly(type, false, true);
+    std::vector<Value> found =
+        IsNativeType(type) ? NativeObjectsOf(*type->Native(), false, true) : BoundOfExactly(type, false, true);
     return found.empty() ? nullptr : Managed(found.front());
 }
 
 // Objects of every loaded scene, inactive ones included. Assets that no scene holds are not listed: the engine
 // keeps no list of them.
 MonoObject* FindObjectsOfTypeAllInstance(HotType* type, HotType& element) {
-    if (IsNativeType(type)) {
-        std::vector<Value> found;
-        for (const Handle<Component>& c : SceneObject::FindObjectsOfType(*type->Native(), true))
-            found.push_back(Value::OfHandle(c));
-        return ArrayOf(element, found);
-    }
+    if (IsNativeType(type)) return ArrayOf(element, NativeObjectsOf(*type->Native(), true, false));
     return ArrayOf(element, BoundOfExactly(type, true, false));
 }
 
@@ -114,6 +126,15 @@ HotType& EngineObjectClass(ScriptDomain& domain) {
 // A hot object stands for its native counterpart; anything but a live engine object counts as none.
 Object* EngineObjectArgument(MonoObject* object) {
     return LiveNative(object);
+}
+
+// A loaded template is an asset: destroying it would lose what later loads of it answer.
+bool SparedAsAsset(Object* object, bool allowDestroyingAssets) {
+    if (allowDestroyingAssets || !IsTemplateAsset(object)) return false;
+    Log::Error("{} belongs to a loaded template, an asset, and is not destroyed: DestroyImmediate(object, true) "
+               "removes it",
+               object->Type().FullName());
+    return true;
 }
 
 // ---- Message serializer ---------------------------------------------------------------------------------------
@@ -261,26 +282,28 @@ BODY(FindObjectsOfTypeAll_Type) {
 // ---- Destroy and persist --------------------------------------------------------------------------------------
 
 BODY(Destroy_1) {
-    garrison::Destroy(EngineObjectArgument(Arg(call, 0)));
+    Object* object = EngineObjectArgument(Arg(call, 0));
+    if (!SparedAsAsset(object, false)) garrison::Destroy(object);
     return nullptr;
 }
 
 BODY(Destroy_2) {
     Object* object = EngineObjectArgument(Arg(call, 0));
-    garrison::Destroy(object, FloatArgument(Arg(call, 1)));
+    float delay = FloatArgument(Arg(call, 1));
+    if (!SparedAsAsset(object, false)) garrison::Destroy(object, delay);
     return nullptr;
 }
 
 BODY(DestroyImmediate_1) {
-    garrison::DestroyImmediate(EngineObjectArgument(Arg(call, 0)));
+    Object* object = EngineObjectArgument(Arg(call, 0));
+    if (!SparedAsAsset(object, false)) garrison::DestroyImmediate(object);
     return nullptr;
 }
 
-// Assets are never destroyed through this engine's destroy, so the allow-assets flag changes nothing.
 BODY(DestroyImmediate_2) {
     Object* object = EngineObjectArgument(Arg(call, 0));
-    (void)FlagArgument(Arg(call, 1));
-    garrison::DestroyImmediate(object);
+    bool allowDestroyingAssets = FlagArgument(Arg(call, 1));
+    if (!SparedAsAsset(object, allowDestroyingAssets)) garrison::DestroyImmediate(object);
     return nullptr;
 }
 

@@ -19,6 +19,10 @@
 
 #include "scripthost/call_registry.h"
 
+namespace garrison {
+class Object;
+}
+
 namespace garrison::redirect {
 
 #define GARRISON_REDIRECT_BODY(name) MonoObject* name(const RedirectCall& call, void* bound)
@@ -142,5 +146,9 @@ GARRISON_REDIRECT_BODY(Deserialize_Type2);   // 97 (type, stream)
 // by the runtime, and they have no body here.
 
 #undef GARRISON_REDIRECT_BODY
+
+// Whether an engine object belongs to the stand-in of a loaded template asset, from which the resource loads
+// answer hot objects (resource_redirections.cpp); the destroy bodies spare it unless assets may be destroyed.
+bool IsTemplateAsset(Object* object);
 
 } // namespace garrison::redirect

@@ -101,6 +101,11 @@ MonoObject* ArrayOf(MonoClass* element, std::span<const Value> items) {
     MonoArray* array = mono_array_new(mono_domain_get(), element, items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         MonoObject* item = Managed(items[i]);
+        // Storing into an array is not type-checked here, and a bound adapter crosses as its hot object, which
+        // is no instance of the adapter's class: refuse what the array's type cannot hold.
+        if (item != nullptr && mono_object_isinst(item, element) == nullptr)
+            Fail(FailureKind::InvalidCast,
+                 "a " + HotObject::TypeOf(item).FullName() + " is not a " + std::string(mono_class_get_name(element)));
         mono_array_setref(array, i, item);
     }
     return reinterpret_cast<MonoObject*>(array);

@@ -60,8 +60,13 @@ struct Prototype {
     Handle<SceneObject> object;
 };
 
-SceneObject& PrototypeHolder() {
+Handle<SceneObject>& PrototypeHolderHandle() {
     static Handle<SceneObject>& holder = *new Handle<SceneObject>(); // outlives the world at exit
+    return holder;
+}
+
+SceneObject& PrototypeHolder() {
+    Handle<SceneObject>& holder = PrototypeHolderHandle();
     if (!holder) {
         holder = SceneObject::Create("HotTemplatePrototypes");
         holder->SetActive(false);
@@ -72,10 +77,15 @@ SceneObject& PrototypeHolder() {
 
 SceneObject* PrototypeOf(const std::shared_ptr<Template>& source) {
     static std::vector<Prototype>& prototypes = *new std::vector<Prototype>(); // outlives the world at exit
-    std::erase_if(prototypes, [](const Prototype& p) { return p.source.expired() || !p.object; });
+    std::erase_if(prototypes, [](const Prototype& p) {
+        if (!p.source.expired()) return !p.object;
+        if (p.object) Destroy(p.object.Get()); // the asset is gone: so are the hot objects loaded from it
+        return true;
+    });
     for (const Prototype& p : prototypes)
         if (p.source.lock() == source) return p.object.Get();
     Handle<SceneObject> object = Instantiate(*source, &PrototypeHolder().transform());
+    object->name = source->name(); // it stands for the asset itself, not for a copy
     prototypes.push_back({source, object});
     return object.Get();
 }
@@ -230,6 +240,14 @@ HotType* TypeAt(const RedirectCall& call, size_t index) {
 }
 
 } // namespace
+
+bool IsTemplateAsset(Object* object) {
+    const Handle<SceneObject>& holder = PrototypeHolderHandle();
+    if (!holder || object == nullptr || !object->IsAlive()) return false;
+    auto* component = dynamic_cast<Component*>(object);
+    SceneObject* so = component != nullptr ? &component->sceneObject() : dynamic_cast<SceneObject*>(object);
+    return so != nullptr && &so->transform().root()->sceneObject() == holder.Get();
+}
 
 #define BODY(name) MonoObject* name(const RedirectCall& call, void*)
 

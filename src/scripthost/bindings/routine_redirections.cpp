@@ -183,7 +183,8 @@ BODY(StopAllRoutinesMethod) {
     return nullptr;
 }
 
-// Stopping a routine by method name is not redirected: the engine's stop by name serves it.
+// Stopping a routine by method name is not redirected, and the contract has no such stop: a routine is stopped
+// by its handle or its enumerator. No row registers this body.
 BODY(StopRoutineMethod_3) {
     return nullptr;
 }

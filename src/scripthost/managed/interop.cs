@@ -60,6 +60,9 @@ namespace Garrison.Interop {
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Release(IntPtr cell);
         // Whether the engine object or record a cell names still exists.
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool IsAlive(IntPtr cell);
+        // Whether two cells name one engine object or record, and a hash that agrees with it.
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool SameObject(IntPtr a, IntPtr b);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int ObjectHash(IntPtr cell);
 
         // Live lists and maps (the cell names the native list or map).
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int List_Count(IntPtr cell);

@@ -23,17 +23,28 @@ public partial class Object {
         return (object)o == null || o.cell == IntPtr.Zero || !Native.IsAlive(o.cell);
     }
 
+    // Two wrappers stand for one native object: a hot behaviour and a wrapper of its adapter taken before the
+    // hot object was bound do.
+    static bool Same(Object a, Object b) {
+        if ((object)a == (object)b) return true;
+        return a.cell != IntPtr.Zero && b.cell != IntPtr.Zero && Native.SameObject(a.cell, b.cell);
+    }
+
     public static bool operator ==(Object a, Object b) {
         bool aGone = IsGone(a), bGone = IsGone(b);
         if (aGone || bGone) return aGone && bGone;
-        return (object)a == (object)b;
+        return Same(a, b);
     }
 
     public static bool operator !=(Object a, Object b) { return !(a == b); }
 
-    // Identity, as the operators compare live objects.
-    public override bool Equals(object other) { return base.Equals(other); }
-    public override int GetHashCode() { return base.GetHashCode(); }
+    // The identity of the native object, as the operators compare live objects; so the runtime's own searches
+    // (an untyped list's IndexOf) find a hot behaviour by its adapter and its adapter by it.
+    public override bool Equals(object other) {
+        Object o = other as Object;
+        return (object)o != null && Same(this, o);
+    }
+    public override int GetHashCode() { return cell == IntPtr.Zero ? base.GetHashCode() : Native.ObjectHash(cell); }
 }
 
 namespace Garrison {

@@ -226,3 +226,9 @@ public partial struct Bounds : IEquatable<Bounds> {
     public override int GetHashCode() { return center.GetHashCode() ^ (extents.GetHashCode() << 2); }
     public override string ToString() { return "Center: " + center + ", Extents: " + extents; }
 }
+
+// A layer mask converts to and from its integer, the form the physics queries take.
+public partial struct LayerMask {
+    public static implicit operator int(LayerMask mask) { return mask.value; }
+    public static implicit operator LayerMask(int value) { LayerMask mask; mask.value = value; return mask; }
+}

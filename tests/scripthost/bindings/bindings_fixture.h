@@ -54,9 +54,16 @@ protected:
 
     // A static method of Checks, by name, with native arguments; its text answer.
     static std::string Check(const std::string& name, std::vector<Value> args = {}) {
+        return CheckOf("Checks", name, std::move(args));
+    }
+    // The same of LookupChecks (managed/bindings/Lookups.cs): one form of a look-up or load a case.
+    static std::string Look(const std::string& name, std::vector<Value> args = {}) {
+        return CheckOf("LookupChecks", name, std::move(args));
+    }
+    static std::string CheckOf(std::string_view className, const std::string& name, std::vector<Value> args) {
         auto steps =
             std::array{InvokeStack{.Name = name, .param = std::make_shared<std::vector<Value>>(std::move(args))}};
-        Value result = ScriptHostManager::Invoke(std::string_view("Checks"), steps);
+        Value result = ScriptHostManager::Invoke(className, steps);
         return result.IsVoid() || result.IsNull() ? "" : result.AsString();
     }
     // A method of a hot object, by name.

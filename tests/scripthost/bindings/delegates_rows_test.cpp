@@ -25,11 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 
 namespace garrison {
 namespace {
@@ -146,7 +146,7 @@ const std::map<std::string, Expect>& Expected() {
         {"C13", {"C13(HotBehaviourAdapter,HotBehaviourAdapter)", "2"}},
         {"C14", {"C14()", "1/2/3"}},
         {"C15", {"C15(Vector3:1/2/3)", "void"}},
-        {"C16", {"C16(Int32:3)", "true"}},
+        {"C16", {"C16(String:1,2,3)", "true"}},
         {"C17", {"C17(HotBehaviourAdapter)", "true"}},
         {"C18", {"C18(String:abc)", "void"}},
         {"C19", {"C19()", "0.5"}},
@@ -191,7 +191,7 @@ const std::map<std::string, Expect>& Expected() {
         {"F15", {"F15(Int32:1,Int32:2)", "42"}},
         {"F16", {"F16(HotBehaviourAdapter,HotBehaviourAdapter)", "42"}},
         {"F17", {"F17()", "1/2/3"}},
-        {"F18", {"F18(Int32:3)", "true"}},
+        {"F18", {"F18(String:1,2,3)", "true"}},
         {"F19", {"F19(HotBehaviourAdapter)", "true"}},
         {"F20", {"F20(ExtensibleMessage,ExtensibleMessage)", "true"}},
         {"F21", {"F21(Int32:7,Int32:7)", "true"}},
@@ -223,18 +223,8 @@ void CheckRow(DelegatesTest& t, const DelegateRow& row, bool convertor) {
     EXPECT_EQ(DelegatesTest::Render(result), it->second.result);
 }
 
-// Rows whose delegates the marshalling cannot carry yet: managed arrays (C16, F18) and a delegate among a
-// delegate's parameters (A22). They are registered; passing one from C# fails. When the marshalling learns
-// them, this list must shrink.
-const std::set<std::string> kNotCarriedYet = {"C16", "F18", "A22"};
-
 // Each row on its own: a row that throws is reported by its label and the others still run.
 void CheckEachRow(DelegatesTest& t, const DelegateRow& row, bool convertor) {
-    if (kNotCarriedYet.contains(row.label)) {
-        EXPECT_ANY_THROW(CheckRow(t, row, convertor)) << row.label << " is carried now";
-        t.Seen();
-        return;
-    }
     try {
         CheckRow(t, row, convertor);
     } catch (const std::exception& e) {
@@ -263,7 +253,7 @@ TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValu
         ++checked;
     }
     EXPECT_EQ(checked, 44);
-    EXPECT_EQ(nativeCalls, kNotCarriedYet.contains("A22") ? 0 : 1); // A22's action, called back from C#
+    EXPECT_EQ(nativeCalls, 1); // A22's action, called back from C#
 }
 
 // Through native members: a lambda added as a button's click action runs when the button is clicked, and one
@@ -283,6 +273,103 @@ TEST_F(DelegatesTest, CallbacksSetThroughNativeMembersRunWhenNativeCodeCallsThem
     ASSERT_TRUE(field->onValidateInput);
     EXPECT_EQ(field->onValidateInput("abc", 1, 'x'), static_cast<uint32_t>('*'));
     EXPECT_EQ(Seen(), "validate(String:abc,Int32:1,Char:x)");
+    // The tables' own shape, over 16-bit characters, serves the field too.
+    Value validation = domain->Delegates().Convert(Call("F28"), TypeOf<decltype(InputField::onValidateInput)>());
+    field->onValidateInput = FromValue<decltype(InputField::onValidateInput)>(validation);
+    EXPECT_EQ(field->onValidateInput("abc", 2, 'y'), static_cast<uint32_t>('*'));
+    EXPECT_EQ(Seen(), "F28(String:abc,Int32:2,Char:y)");
+}
+
+// Messages of the game's own classes reach a predicate and a comparison over messages (rows C4 and C8) as
+// themselves: a native search and a native sort of them run the C# lambdas on the game's fields.
+TEST_F(DelegatesTest, MessagePredicatesAndComparisonsSeeTheGamesOwnMessages) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    using Message = std::shared_ptr<ExtensibleMessage>;
+    std::vector<Message> notes;
+    for (int id : {5, 2, 9, 4}) {
+        void* args[] = {&id};
+        notes.push_back(FromValue<Message>(ToValue(Call("Note", args, 1), ClassType<ExtensibleMessage>())));
+    }
+    auto isEven = FromValue<std::function<bool(Message)>>(
+        domain->Delegates().Convert(Call("NoteIsEven"), *DelegateConvertorRows()[3].nativeType));
+    auto found = std::find_if(notes.begin(), notes.end(), isEven);
+    ASSERT_NE(found, notes.end());
+    EXPECT_EQ(found - notes.begin(), 1);
+    EXPECT_EQ(Seen(), "even(Int32:5);even(Int32:2)");
+
+    auto order = FromValue<std::function<int32_t(Message, Message)>>(
+        domain->Delegates().Convert(Call("NoteOrder"), *DelegateConvertorRows()[7].nativeType));
+    std::vector<Message> sorted = notes;
+    std::sort(sorted.begin(), sorted.end(), [&](const Message& a, const Message& b) { return order(a, b) < 0; });
+    EXPECT_EQ(sorted, (std::vector<Message>{notes[1], notes[3], notes[0], notes[2]}));
+}
+
+// An integer array crosses both ways: a native list reaches a C# predicate (row C16) as an array of its
+// elements, empty or not, and an array that C# hands to a native predicate reaches it as a list.
+TEST_F(DelegatesTest, IntegerArraysCrossBothWays) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    const DelegateRow& c16 = DelegateConvertorRows()[15];
+    ASSERT_EQ(c16.label, "C16");
+    MonoObject* predicate = Call("C16");
+    Value function = domain->Delegates().Convert(predicate, *c16.nativeType);
+    std::vector<Value> none = {ToValue(std::vector<int32_t>{})};
+    EXPECT_FALSE(function.Call(none).AsBool());
+    EXPECT_EQ(Seen(), "C16(String:)");
+    std::vector<Value> three = {ToValue(std::vector<int32_t>{-1, 0, 2147483647})};
+    EXPECT_TRUE(function.Call(three).AsBool());
+    EXPECT_EQ(Seen(), "C16(String:-1,0,2147483647)");
+
+    std::vector<int32_t> received;
+    std::function<bool(std::vector<int32_t>)> native = [&](std::vector<int32_t> items) {
+        received = std::move(items);
+        return received.size() == 3;
+    };
+    void* args[] = {ToManaged(ToValue(native), domain->TypeOf(mono_object_get_class(predicate)))};
+    MonoObject* answer = Call("AskWithArray", args, 1);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_TRUE(*static_cast<bool*>(mono_object_unbox(answer)));
+    EXPECT_EQ(received, (std::vector<int32_t>{4, 5, 6}));
+}
+
+// A native callback of row A22's shape handed to C# receives the C# action among its arguments as a native
+// callable (the other way, a native action reaching C#, is the row's own check above).
+TEST_F(DelegatesTest, AnActionAmongACallbacksArgumentsCrossesFromManagedCode) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    std::string heard;
+    std::function<void(Handle<SceneObject>, Value, std::function<void()>)> native =
+        [&](Handle<SceneObject> go, Value with, std::function<void()> then) {
+            heard = go->name + " " + with.AsString();
+            then();
+            then();
+        };
+    MonoObject* shape = Call("A22");
+    void* args[] = {ToManaged(ToValue(native), domain->TypeOf(mono_object_get_class(shape))),
+                    ToManaged(ToValue(probe))};
+    Call("AskWithAction", args, 2);
+    EXPECT_EQ(heard, "probe with");
+    EXPECT_EQ(Seen(), "inner();inner()");
+}
+
+// A generic delegate of a registered shape whose parameter types do not fit the native callback is accepted
+// when it is converted, and fails with an invalid cast (ReflectionError) when it is called.
+TEST_F(DelegatesTest, ADelegateOfOtherParameterTypesFailsWhenCalledNotWhenConverted) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    Value function;
+    ASSERT_NO_THROW(function =
+                        domain->Delegates().Convert(Call("F22"), TypeOf<std::function<bool(int32_t, int32_t)>>()));
+    std::vector<Value> args = {Value(1), Value(2)};
+    EXPECT_THROW(function.Call(args), ReflectionError);
+    EXPECT_EQ(Seen(), "");
+}
+
+// The rows of the runtime's own delegate types register nothing: game code hands those delegates to the
+// runtime's own library, which calls them itself.
+TEST_F(DelegatesTest, TheRuntimesOwnDelegatesAreCalledByItsLibrary) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    auto text = [&](const char* method) { return NativeText(reinterpret_cast<MonoString*>(Call(method))); };
+    EXPECT_EQ(text("AsyncCallbackGetsTheResult"), "read 3 of s"); // C3, A8
+    EXPECT_EQ(text("ThreadEntryRuns"), "own thread");             // C36
+    EXPECT_EQ(text("PairKeyOrders"), "123");                      // F14
 }
 
 // Without the registrations a delegate of a generic shape is refused; a shape no row names stays refused.

@@ -83,8 +83,14 @@ TEST_F(LaunchTest, RunsTheSixStepsInOrder) {
         EXPECT_EQ(handler->body, RedirectionRow(r.row).body) << "row " << r.row;
     }
     const ContractModel& contract = domain->Contract();
-    for (const MemberSlot& slot : contract.Slots())
-        if (slot.what != MemberSlot::What::Extra) EXPECT_TRUE(calls.IsRegistered(slot.id)) << slot.name;
+    // Every slot is served; a hand-written method, which has no reflected member, by a body (else game code that
+    // calls it fails).
+    for (const MemberSlot& slot : contract.Slots()) {
+        if (slot.what == MemberSlot::What::Extra)
+            EXPECT_NE(calls.Find(slot.id), nullptr) << slot.owner->FullName() << "." << slot.name;
+        else
+            EXPECT_TRUE(calls.IsRegistered(slot.id)) << slot.name;
+    }
 
     // Rows 98-104 are recorded as served by the runtime's own library.
     std::set<int> served;
@@ -140,6 +146,28 @@ TEST_F(LaunchTest, RefusesASecondStartUpOnOneDomainAtTheFirstStep) {
     }
     EXPECT_EQ(domain->Calls().Count(), count);
     EXPECT_EQ(domain->Delegates().ConvertorCount(), convertors);
+}
+
+// Step 1 registers the five adaptors in a fixed order: with one of them already on the domain, the step stops
+// at that one, after those before it.
+TEST_F(LaunchTest, RegistersTheAdaptorsInTheirOrder) {
+    const std::vector<AdaptorRegistry::Adaptor> inOrder = {
+        RegistrationOf<RoutineAdapter>(), RegistrationOf<Image_IComparerAdapter>(),
+        RegistrationOf<ExtensibleMessageAdapter>(), RegistrationOf<BehaviourAdapter>(),
+        RegistrationOf<IHotBattleSceneAdapter>()};
+    for (size_t k = 0; k < inOrder.size(); ++k) {
+        std::shared_ptr<ScriptDomain> fresh = NewDomain();
+        fresh->Adaptors().Register(inOrder[k]);
+        try {
+            ScriptHostLaunch(*fresh).BindingAdaptor();
+            ADD_FAILURE() << "adaptor " << k + 1 << " was registered twice";
+        } catch (const ManagedFailure& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Crossbinding Adapter for " + inOrder[k].baseType->FullName() + " is already added.");
+        }
+        EXPECT_EQ(fresh->Adaptors().Count(), k + 1) << "adaptor " << k + 1;
+        fresh->Drop();
+    }
 }
 
 // The static handlers are made once for the process: a second domain gets the same ones; the behaviour rows'

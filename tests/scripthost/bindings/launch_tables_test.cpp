@@ -225,16 +225,54 @@ TEST(DelegateTables, HoldTheConvertorsAndSignaturesInOrder) {
                     << signatures[i].label << " and " << signatures[j].label;
 }
 
-// The rows that register nothing yet, and why: the classes of later parts and the runtime's own types. When a
-// later part registers one of those classes, this list must shrink with it.
+// The rows that register nothing, and why: classes of later parts, which are not registered yet, and the
+// runtime's own types. When a later part registers one of those classes, this list must shrink with it.
 TEST(DelegateTables, DeferOnlyTheMarkedRows) {
-    const std::set<std::string> marked = {"C3",  "C5",  "C23", "C24", "C28", "C29", "C30", "C31", "C32", "C33", "C34",
-                                          "C35", "C36", "C37", "A8",  "A9",  "F8",  "F14", "F26", "F27", "F29", "F30",
-                                          "F31", "F32", "F33", "F34", "F35", "F36", "F37", "F38", "F39"};
+    const std::map<std::string, std::string> later = {{"C5", "OneServerData"},
+                                                      {"C23", "PBPlunderSceneInfoProperty"},
+                                                      {"C24", "CityAndMarchData"},
+                                                      {"C28", "PBSkillProperty"},
+                                                      {"C29", "PBSkillProperty"},
+                                                      {"C30", "PassData"},
+                                                      {"C31", "ActorProperty"},
+                                                      {"C32", "RoleControl"},
+                                                      {"C33", "ActorProperty"},
+                                                      {"C34", "PBtowerPassProperty"},
+                                                      {"C35", "PBclearanceProperty"},
+                                                      {"C37", "AcountRegData"},
+                                                      {"A9", "ClientNetwork.NetPacket"},
+                                                      {"F8", "OneServerData"},
+                                                      {"F26", "PBPlunderSceneInfoProperty"},
+                                                      {"F27", "CityAndMarchData"},
+                                                      {"F29", "PBSkillProperty"},
+                                                      {"F30", "PBSkillProperty"},
+                                                      {"F31", "PassData"},
+                                                      {"F32", "ActorProperty"},
+                                                      {"F33", "RoleControl"},
+                                                      {"F34", "ActorProperty"},
+                                                      {"F35", "PBtowerPassProperty"},
+                                                      {"F36", "PBclearanceProperty"},
+                                                      {"F37", "OneHeroIdData"},
+                                                      {"F38", "AcountRegData"},
+                                                      {"F39", "AcountRegData"}};
+    const std::set<std::string> runtimes = {"C3", "C36", "A8", "F14"};
     std::set<std::string> deferred;
     for (const auto* rows : {&DelegateConvertorRows(), &DelegateSignatureRows()})
-        for (const DelegateRow& row : *rows)
-            if (!row.deferred.empty()) deferred.insert(row.label);
+        for (const DelegateRow& row : *rows) {
+            if (row.deferred.empty()) continue;
+            deferred.insert(row.label);
+            SCOPED_TRACE(row.label + ": " + row.deferred);
+            if (auto it = later.find(row.label); it != later.end()) {
+                EXPECT_EQ(row.deferred, it->second + " is a class of a part not built yet");
+                EXPECT_EQ(TypeInfo::Find(it->second), nullptr) << "registered now: complete the row";
+            } else {
+                EXPECT_TRUE(runtimes.contains(row.label));
+                EXPECT_TRUE(row.deferred.starts_with("the runtime's own ")) << "no reason given";
+            }
+        }
+    std::set<std::string> marked(runtimes);
+    for (const auto& [label, name] : later)
+        marked.insert(label);
     EXPECT_EQ(deferred, marked);
 }
 

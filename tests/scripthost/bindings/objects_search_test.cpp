@@ -58,9 +58,41 @@ TEST_F(ObjectRedirections, DestroyingAHotBehaviourRemovesItsAdapterOnly) {
     EXPECT_EQ(host->GetComponents<HotBehaviourAdapter>().size(), 1u);
 }
 
+TEST_F(ObjectRedirections, EachDestroyFormActsOnTheAdapterOfTheHotObject) {
+    Handle<SceneObject> later = SceneObject::Create("Later"), now = SceneObject::Create("Now"),
+                        noAssets = SceneObject::Create("NoAssets"), kept = SceneObject::Create("Kept");
+    for (const Handle<SceneObject>& o : {later, now, noAssets, kept})
+        Adapt(*o, "B1");
+    Check("DestroyForms", {Of(later), Of(now), Of(noAssets), Of(kept)});
+    EXPECT_EQ(now->GetComponents<HotBehaviourAdapter>().size(), 0u) << "at once";
+    EXPECT_EQ(noAssets->GetComponents<HotBehaviourAdapter>().size(), 0u);
+    EXPECT_EQ(kept->scene(), &World::Get().PersistentScene());
+    Frames(10); // 10 frames of 1/45 s: the delay of 0.5 s has not passed
+    EXPECT_EQ(later->GetComponents<HotBehaviourAdapter>().size(), 1u);
+    Frames(20);
+    EXPECT_EQ(later->GetComponents<HotBehaviourAdapter>().size(), 0u);
+    for (const Handle<SceneObject>& o : {later, now, noAssets, kept})
+        EXPECT_TRUE(o) << "the scene objects stay";
+}
+
+TEST_F(ObjectRedirections, SearchByTypeObjectLikeTheGenericForms) {
+    Handle<SceneObject> sleeper = SceneObject::Create("Sleeper");
+    Adapt(*sleeper, "B1");
+    sleeper->SetActive(false);
+    EXPECT_EQ(Check("FindByTypeObject"), "B2|B1,B1,B1|B2,B2|Transform|KeyNotFoundException");
+    EXPECT_EQ(Check("FindSceneObjects"), "Host|Host,Arm(Clone),Hand,Sleeper|4")
+        << "scene objects are engine objects too";
+}
+
 TEST_F(ObjectRedirections, TheRuntimesListSearchAndEnumerationTestSeeHotObjects) {
     EXPECT_EQ(Check("IndexOfHot", {Of(host)}), "2,4,0,1,2,-1");
     EXPECT_EQ(Check("Defined"), "True,False");
+}
+
+TEST_F(ObjectRedirections, AnAdapterWrappedBeforeBindingEqualsItsHotObject) {
+    Handle<SceneObject> late = SceneObject::Create("Late");
+    Adapt(*late, "B1", false);
+    EXPECT_EQ(Check("IndexOfAdapter", {Of(late)}), "False,1,1,0,True,True,True,True");
 }
 
 TEST_F(ObjectRedirections, TheEngineJsonUtilityLogsAndAnswersNone) {
@@ -71,10 +103,12 @@ TEST_F(ObjectRedirections, TheEngineJsonUtilityLogsAndAnswersNone) {
         answer = Check("Json");
         errors = ErrorLines::Lines();
     }
-    EXPECT_EQ(answer, "null|null");
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("ToObject"), std::string::npos);
-    EXPECT_NE(errors[1].find("ToJson"), std::string::npos);
+    EXPECT_EQ(answer, "null|null|null|null") << "every overload";
+    ASSERT_EQ(errors.size(), 4u);
+    for (size_t i : {0, 1})
+        EXPECT_NE(errors[i].find("ToObject"), std::string::npos) << "from JSON points to the mapper's to-object";
+    for (size_t i : {2, 3})
+        EXPECT_NE(errors[i].find("ToJson"), std::string::npos) << "to JSON points to the mapper's to-JSON";
 }
 
 } // namespace

@@ -87,5 +87,59 @@ TEST_F(ResourceRedirections, AsynchronousEngineLoadsOfHotClassesAreRefused) {
     EXPECT_NE(errors[0].find("不支持 dll热更类型的异步加载"), std::string::npos);
 }
 
+TEST_F(ResourceRedirections, ALoadedTemplateIsDestroyedOnlyWhenAssetsMayBe) {
+    std::string answer;
+    std::vector<std::string> errors;
+    {
+        ErrorLines capture;
+        answer = Check("DestroyAsset", {"Units/Solo"});
+        errors = ErrorLines::Lines();
+    }
+    EXPECT_EQ(answer, "True:True|True") << "spared by four destroys, then gone";
+    EXPECT_EQ(errors.size(), 4u);
+    EXPECT_EQ(Check("Load", {"Units/Solo"}), "null") << "removed from the asset, as it was asked";
+}
+
+TEST_F(ResourceRedirections, EveryFormWithANativeTypeIsTheLoadersOwnAnswer) {
+    Write("Resources/HotUpdate/Notes/Hello.txt", "hot hi");
+    Resources::Clear();
+    EXPECT_EQ(Look("NativeLoads", {"Notes/Hello", "Notes"}),
+              "TextAsset,TextAsset,1,1,True,True|TextAsset,TextAsset,1,1");
+    Frames(5);
+    EXPECT_EQ(Look("Answered"), "TextAsset;TextAsset;");
+}
+
+TEST_F(ResourceRedirections, TheTypeObjectFormsOfAHotClassLoadLikeTheGenericOnes) {
+    std::string answer;
+    size_t errors = 0;
+    {
+        ErrorLines capture;
+        answer = Look("HotLoadsByType", {"Units/Pair", "Units"});
+        errors = ErrorLines::Lines().size();
+    }
+    EXPECT_EQ(answer, "B1@Pair,B1@Pair,B1@Pair,B1@Solo,null|B1@Pair,B1@Pair");
+    EXPECT_EQ(errors, 1u) << "the engine's asynchronous load of a hot class is refused with its line";
+    Frames(5);
+    EXPECT_EQ(Look("Answered"), "B1@Pair;");
+}
+
+TEST_F(ResourceRedirections, TheEnginesLoadBindsEveryMatchHotResourcesOnlyTheFirst) {
+    EXPECT_EQ(Look("PairBinding", {"Units/Pair", "HotUpdate/Units/Pair"}), "True,True,0,0|True,1,True,True");
+}
+
+TEST_F(ResourceRedirections, TheHotObjectsOfADroppedTemplateGoWithIt) {
+    EXPECT_EQ(Look("Keep", {"Units/Solo"}), "B1@Solo");
+    EXPECT_EQ(Look("Kept"), "False,True");
+    Resources::Clear();
+    EXPECT_EQ(Look("LoadOther", {"Units/Pair"}), "B1@Pair"); // a later load lets go of what no asset holds
+    Frames(1);
+    EXPECT_EQ(Look("Kept"), "True,False");
+}
+
+TEST_F(ResourceRedirections, MisuseFailsInTheCallersCode) {
+    EXPECT_EQ(Look("LoadMisuse", {"Notes/Hello"}),
+              "NullReferenceException,KeyNotFoundException,NullReferenceException,NullReferenceException");
+}
+
 } // namespace
 } // namespace garrison::testing

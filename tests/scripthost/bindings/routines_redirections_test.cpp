@@ -99,9 +99,26 @@ TEST_F(RoutineRedirections, AStartByAMissingNameFailsAndRecordsNothing) {
     EXPECT_EQ(Recorded(), 0u);
 }
 
+Routine CountFrames(int& frames) {
+    for (;;) {
+        ++frames;
+        co_await NextFrame();
+    }
+}
+
 TEST_F(RoutineRedirections, StopAllLeavesRoutinesItDidNotStart) {
+    int own = 0;
+    adapter->StartRoutine(CountFrames(own)); // the adapter's own, not started from C#
     Call(hot, "StopAll");
     EXPECT_FALSE(adapter->listCoroutine);
+    Frames(2);
+    EXPECT_EQ(own, 3) << "still running";
+
+    Call(hot, "StartLoop");
+    Call(hot, "StopAll");
+    Frames(1);
+    EXPECT_EQ(own, 4) << "a stop-all of the recorded routines leaves it running too";
+    EXPECT_EQ(Static("steps"), 1);
 }
 
 TEST_F(RoutineRedirections, DelayedCallsGoThroughTheTimerPool) {
@@ -117,6 +134,15 @@ TEST_F(RoutineRedirections, DelayedCallsGoThroughTheTimerPool) {
     Call(hot, "Later", {"Tock", 5.0f});
     Call(hot, "Cancel", {"NoSuchMethod"}); // no such method: every call of the receiver
     EXPECT_FALSE(Call(hot, "AnyPending").AsBool());
+}
+
+TEST_F(RoutineRedirections, RepeatingCallsWaitTheirDelayThenRepeatAtTheirRate) {
+    Frames(1); // the process's first frame is frame 0 and would count as the frame of queueing
+    Call(hot, "Every", {"Tick", 0.0f, 0.0001f}); // due at once, then every frame
+    Call(hot, "Every", {"Tock", 1000.0f, 0.0001f}); // not due within the test, though its rate is
+    Frames(4);
+    EXPECT_EQ(Static("ticks"), 4) << "one call in each frame after it was queued; Tock never";
+    EXPECT_TRUE(Call(hot, "Pending", {"Tick"}).AsBool()) << "a repeating call stays queued";
 }
 
 TEST_F(RoutineRedirections, CancelByNameCancelsTheEntryQueuedFirstWhoeverQueuedIt) {

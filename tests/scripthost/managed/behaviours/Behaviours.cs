@@ -23,6 +23,12 @@ public class Stats {
     public float speed = 1.5f;
 }
 
+[Serializable]
+public struct Range {
+    public int min;
+    public float max;
+}
+
 public class Mover : Behaviour {
     public string label = "mover";
 }
@@ -52,7 +58,10 @@ public class AllKinds : Behaviour {
     public Vector3 v3;
     public Vector4 v4;
     public Rect rect;
+    public LayerMask mask;
+    public Transform spot;
     public Stats stats = new Stats();
+    public Range range;
     public List<int> ids = new List<int>();
     public List<Mover> crew = new List<Mover>();
     public string[] names = new string[0];
@@ -61,6 +70,9 @@ public class AllKinds : Behaviour {
 
     public int Hidden() { return hidden; }
     public int KindNumber() { return (int)kind; }
+    public int MaskValue() { return mask; }
+    public string RangeText() { return range.min + ".." + range.max.ToString(System.Globalization.CultureInfo.InvariantCulture); }
+    public void SetMask(int value) { mask = value; }
     public int FillNumber() { return (int)fill; }
     public void AddId(int id) { ids.Add(id); }
     public void ForgetText() { str = null; }
@@ -70,6 +82,35 @@ public class AllKinds : Behaviour {
         bool sameBuddy = crew.Count > 0 && (object)crew[0] == (object)buddy;
         return string.Join(" ", texts) + "|" + crew.Count + ":" + sameBuddy + "|" + string.Join(" ", names) + "|" +
                stats.hp + " " + stats.speed.ToString(System.Globalization.CultureInfo.InvariantCulture);
+    }
+}
+
+// A class member whose constructor gives it an engine object.
+[Serializable]
+public class Anchor {
+    public SceneObject where = SceneObject.Find("Default Anchor");
+    public int weight = 1;
+}
+
+public class Anchored : Behaviour {
+    public Anchor anchor = new Anchor();
+}
+
+// The record rules as hot code reaches them: the kind tests, and a basic value read from a record it makes.
+public static class RecordRules {
+    public static string KindTests() {
+        string numbers = "", vectors = "";
+        for (int k = 0; k <= (int)FieldTypeEnum.Array; ++k) {
+            if (SerializeFieldTool.IsNumber((FieldTypeEnum)k)) numbers += k + " ";
+            if (SerializeFieldTool.IsVector((FieldTypeEnum)k)) vectors += k + " ";
+        }
+        return numbers.Trim() + "|" + vectors.Trim();
+    }
+    public static long ParseLong(string text) {
+        SerializeFieldInfo record = new SerializeFieldInfo();
+        record.fieldType = FieldTypeEnum.Long;
+        record.value = text;
+        return (long)SerializeFieldTool.ParseBasicUnit(record);
     }
 }
 
@@ -184,6 +225,27 @@ public class Marked : Behaviour {
     int unmarkedPrivate;
 }
 
+// A hot class that derives from a native component other than the behaviour base.
+public class OwnText : Text {}
+
 public class NotConstructible : Behaviour {
     public NotConstructible(int x) {}
+}
+
+// An adapter as C# sees it before its hot object was bound, and its members once the object woke.
+public static class AdapterView {
+    public static HotBehaviourAdapter kept;
+    public static string Before(HotBehaviourAdapter adapter) {
+        kept = adapter;
+        return (adapter.ILInstance == null) + ":" + adapter.dllBehaviourTypeName + ":" + adapter.iPointerEventList.Count;
+    }
+    public static string After() {
+        object hot = kept.ILInstance;
+        return (hot is Clicker) + ":" + kept.iPointerEventList.Count + ":" + (kept.iPointerEventList[0] is PointerClickEvent);
+    }
+}
+
+// Hands every pointer press on to the click entry of the adapter AdapterView keeps.
+public class Relay : Behaviour {
+    void OnPointerDown(PointerEventData e) { AdapterView.kept.OnPointerClick(ref e); }
 }

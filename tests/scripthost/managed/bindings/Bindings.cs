@@ -142,12 +142,43 @@ public static class Checks {
     public static string ParentAny(Transform t) { return Name(TransformHelper.FindParent<B1>(t)); }
     public static string NullChild() { return Failure(() => TransformHelper.FindChild<B2>((SceneObject)null, "x")); }
     public static void DestroyHot(SceneObject go) { Object.Destroy(go.GetComponent<B2>()); }
+    // Each form on the B1 of one object; a none object reaches the engine as none.
+    public static void DestroyForms(SceneObject later, SceneObject now, SceneObject noAssets, SceneObject kept) {
+        Object.Destroy(later.GetComponent<B1>(), 0.5f);
+        Object.DestroyImmediate(now.GetComponent<B1>());
+        Object.DestroyImmediate(noAssets.GetComponent<B1>(), false);
+        Object.DontDestroyOnLoad(kept.GetComponent<B1>());
+        Object.Destroy(null);
+        Object.DestroyImmediate(null, true);
+    }
+    public static string FindByTypeObject() {
+        return Name(Object.FindObjectOfType(typeof(B2))) + "|" + Names(Object.FindObjectsOfTypeAll(typeof(B1))) + "|" +
+               Names(Resources.FindObjectsOfTypeAll(typeof(B2))) + "|" + Name(Object.FindObjectOfType<Transform>()) + "|" +
+               Failure(() => Object.FindObjectOfType(typeof(System.Uri)));
+    }
+    public static string FindSceneObjects() {
+        List<string> names = new List<string>();
+        foreach (SceneObject o in Resources.FindObjectsOfTypeAll<SceneObject>()) names.Add(o.name);
+        return Object.FindObjectOfType<SceneObject>().name + "|" + string.Join(",", names.ToArray()) + "|" +
+               Object.FindObjectsOfTypeAll(typeof(SceneObject)).Length;
+    }
     public static string IndexOfHot(SceneObject go) {
         B2 hot = go.GetComponent<B2>();
         ArrayList list = new ArrayList { 1, "two", hot, 4, 5 };
         ArrayList keys = new ArrayList { new Key(1), new Key(2), new Key(1) };
         return list.IndexOf(hot) + "," + list.IndexOf(5, 2) + "," + list.LastIndexOf(1, 2) + "," +
                keys.IndexOf(new Key(2)) + "," + keys.LastIndexOf(new Key(1)) + "," + new ArrayList().LastIndexOf(hot);
+    }
+    // A wrapper of an adapter made before its hot object was bound stands for the same component as the hot
+    // object: the runtime's list searches and the equality operators say so both ways.
+    public static string IndexOfAdapter(SceneObject go) {
+        HotBehaviourAdapter adapter = go.GetComponent<HotBehaviourAdapter>();
+        B1 hot = go.GetComponent<B1>();
+        ArrayList adapters = new ArrayList { 1, adapter, "x" };
+        ArrayList hots = new ArrayList { hot, 2 };
+        return ((object)adapter == (object)hot) + "," + adapters.IndexOf(hot) + "," + adapters.LastIndexOf(hot) + "," +
+               hots.IndexOf(adapter) + "," + adapters.Contains(hot) + "," + (adapter == hot) + "," + hot.Equals(adapter) +
+               "," + (adapter.GetHashCode() == hot.GetHashCode());
     }
     public static string Defined() {
         return Enum.IsDefined(typeof(Tint), "Green") + "," + Enum.IsDefined(typeof(Tint), "Blue");
@@ -160,6 +191,17 @@ public static class Checks {
         first.hp = 9;
         B1 again = (B1)Resources.Load(path, typeof(B1));
         return Name(first) + ":" + ((object)first == (object)again) + ":" + again.hp;
+    }
+    // A loaded template's hot object is an asset: destroyed only with the allow-assets flag.
+    public static string DestroyAsset(string path) {
+        B1 asset = Resources.Load<B1>(path);
+        Object.Destroy(asset);
+        Object.Destroy(asset, 0f);
+        Object.DestroyImmediate(asset);
+        Object.DestroyImmediate(asset, false);
+        string kept = (asset != null) + ":" + ((object)Resources.Load<B1>(path) == (object)asset);
+        Object.DestroyImmediate(asset, true);
+        return kept + "|" + (asset == null);
     }
     public static string LoadBase(string path) { return Name(Resources.Load<Base>(path)); }
     public static string LoadAll(string path) { return Names(Resources.LoadAll<B1>(path)); }
@@ -175,5 +217,8 @@ public static class Checks {
     public static string Arrived() { return arrived; }
     public static string MissingHotLoad(string path) { return Failure(() => HotResources.Load<B1>(path)); }
 
-    public static string Json() { return Name(JsonUtility.FromJson<B1>("{}")) + "|" + Name(JsonUtility.ToJson(new Key(1))); }
+    public static string Json() {
+        return Name(JsonUtility.FromJson<B1>("{}")) + "|" + Name(JsonUtility.FromJson("{}", typeof(Key))) + "|" +
+               Name(JsonUtility.ToJson(new Key(1))) + "|" + Name(JsonUtility.ToJson(new Key(1), true));
+    }
 }

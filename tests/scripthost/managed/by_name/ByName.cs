@@ -90,10 +90,21 @@ public class Animal {
     public virtual string Speak() { return "..."; }
     public string Kind() { return "animal"; }
     public int legs = 4;
+    string nick = "";
+    public string Nick { get { return nick; } set { nick = value; } }
+    public static int census;
+    public static string motto = "";
+    public static string Census() { return census + " " + motto; }
 }
 
 public class Dog : Animal {
     public override string Speak() { return "woof"; }
+}
+
+// A class whose static initialiser fails.
+public class Broken {
+    public static int value = Fail();
+    static int Fail() { throw new InvalidOperationException("no start"); }
 }
 
 public class DataManager {
@@ -123,6 +134,8 @@ public class GameManager : Behaviour {
     public NetworkManager NetworkManager { get { return network; } }
     public UserRecord UserInfo;
     NetworkManager network;
+    public AudioManager AudioManager { get { return audio; } }
+    AudioManager audio = new AudioManager();
 
     void Awake() {
         instance = this;
@@ -132,6 +145,10 @@ public class GameManager : Behaviour {
     }
     public void InitGameData() { ByNameFixture.Calls.Add("init " + id); }
     public void reloadGame() { ByNameFixture.Calls.Add("reload " + id); }
+}
+
+public class AudioManager {
+    public void ChangeBGVolume() { ByNameFixture.Calls.Add("music volume " + Config.BJSoundVolume); }
 }
 
 public class UserRecord {
@@ -177,11 +194,18 @@ public class Ticker : Behaviour {
         ByNameFixture.Pool.CancelMethod(this, "Tock");
     }
     public void Fail() { throw new InvalidOperationException("tick failed"); }
+    // Cancels a Tock, then fails in the same pass.
+    public void CancelTockThenFail() {
+        ByNameFixture.Pool.CancelMethod(this, "Tock");
+        ByNameFixture.Calls.Add(label + ".CancelTockThenFail");
+        throw new InvalidOperationException("tick failed");
+    }
 }
 
 // ---- adaptors ----
 
 public class HooksWithoutPlay {
+    public string label = "hooks";
     public void OnInit(object scene, object data) { ByNameFixture.Calls.Add("init:" + Text(scene) + ":" + Text(data)); }
     public void OnStart(object scene, object data) {
         ByNameFixture.Calls.Add("start:" + Text(scene));
@@ -193,6 +217,22 @@ public class HooksWithoutPlay {
         ByNameFixture.Calls.Add("die:" + Text(scene) + ":" + Text(role) + ":" + Text(data));
     }
     static string Text(object o) { return o == null ? "null" : o.ToString(); }
+}
+
+// The contract's interface implemented as a game would: such an object handed to native code becomes its
+// adaptor object.
+public class BattleHooks : BattleSystemMachine.Hot.IHotBattleScene {
+    public void OnActorDie(object scene, object role, object data) { ByNameFixture.Calls.Add("die:" + role); }
+    public void OnInit(object scene, object data) { ByNameFixture.Calls.Add("init:" + scene); }
+    public void OnStart(object scene, object data) { ByNameFixture.Calls.Add("start:" + scene); }
+    public void OnPlay(object scene, object data) { ByNameFixture.Calls.Add("play:" + scene); }
+    public void OnFinish(object scene, object data) { ByNameFixture.Calls.Add("finish:" + data); }
+}
+
+// Hooks and a packet sink whose hot methods fail.
+public class FailingHooks {
+    public void OnInit(object scene, object data) { throw new InvalidOperationException("init failed"); }
+    public void AddPacket(object packet) { throw new ArgumentException("bad packet " + packet); }
 }
 
 public class Described {

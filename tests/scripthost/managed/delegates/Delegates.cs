@@ -31,8 +31,28 @@ public class HotThing {
     public HotThing(int id) { this.id = id; }
 }
 
+// A message of this assembly that keeps its undeclared fields in the engine's store, through its base class.
+public class HotNote : ExtensibleMessage {
+    public int id;
+    public HotNote(int id) { this.id = id; }
+}
+
 public static class DelegateRows {
     public static object Hot(int id) { return new HotThing(id); }
+    public static object Note(int id) { return new HotNote(id); }
+    // Predicate and comparison over messages (rows C4 and C8) that read the fields of this assembly's class.
+    public static object NoteIsEven() {
+        return new Func<ExtensibleMessage, bool>(m => { Seen.Add("even", ((HotNote)m).id); return ((HotNote)m).id % 2 == 0; });
+    }
+    public static object NoteOrder() {
+        return new Func<ExtensibleMessage, ExtensibleMessage, int>((a, b) => ((HotNote)a).id - ((HotNote)b).id);
+    }
+    static string Join(int[] a) {
+        if (a == null) return "null";
+        string text = "";
+        for (int i = 0; i < a.Length; ++i) text += (i > 0 ? "," : "") + a[i];
+        return text;
+    }
 
     // Convertors: the delegate of the contract type the native callback type stands for.
     public static object C1() { return new Action(() => Seen.Add("C1")); }
@@ -52,7 +72,7 @@ public static class DelegateRows {
     }
     public static object C14() { return new Func<Vector3>(() => { Seen.Add("C14"); return new Vector3(1, 2, 3); }); }
     public static object C15() { return new Action<Vector3>(a => Seen.Add("C15", a)); }
-    public static object C16() { return new Func<int[], bool>(a => { Seen.Add("C16", a.Length); return true; }); }
+    public static object C16() { return new Func<int[], bool>(a => { Seen.Add("C16", Join(a)); return a.Length == 3; }); }
     public static object C17() { return new Func<HotBehaviourAdapter, bool>(a => { Seen.Add("C17", a); return true; }); }
     public static object C18() { return new Action<string>(a => Seen.Add("C18", a)); }
     public static object C19() { return new Func<float>(() => { Seen.Add("C19"); return 0.5f; }); }
@@ -115,7 +135,7 @@ public static class DelegateRows {
         return new Func<HotBehaviourAdapter, HotBehaviourAdapter, int>((a, b) => { Seen.Add("F16", a, b); return 42; });
     }
     public static object F17() { return new Func<Vector3>(() => { Seen.Add("F17"); return new Vector3(1, 2, 3); }); }
-    public static object F18() { return new Func<int[], bool>(a => { Seen.Add("F18", a.Length); return true; }); }
+    public static object F18() { return new Func<int[], bool>(a => { Seen.Add("F18", Join(a)); return a[0] == 1; }); }
     public static object F19() { return new Func<HotBehaviourAdapter, bool>(a => { Seen.Add("F19", a); return true; }); }
     public static object F20() {
         return new Func<ExtensibleMessage, ExtensibleMessage, bool>((a, b) => { Seen.Add("F20", a, b); return true; });
@@ -134,6 +154,45 @@ public static class DelegateRows {
     public static void WireClick(Button button) { button.onClick.AddListener(() => Seen.Add("click")); }
     public static void SetValidation(InputField field) {
         field.onValidateInput = (text, at, added) => { Seen.Add("validate", text, at, (char)added); return '*'; };
+    }
+
+    // A native predicate over an integer array, called with an array of this assembly.
+    public static bool AskWithArray(Func<int[], bool> native) { return native(new int[] { 4, 5, 6 }); }
+
+    // A native callback whose last parameter is an action, called with an action of this assembly.
+    public static void AskWithAction(Action<SceneObject, object, Action> native, SceneObject go) {
+        native(go, "with", () => Seen.Add("inner"));
+    }
+
+    // The runtime's own delegates, which game code hands to the runtime's own library: an asynchronous-operation
+    // callback (and the action over its result) given the completed operation, a thread entry run on its thread,
+    // and a key selector over key-value pairs of messages.
+    public static string AsyncCallbackGetsTheResult() {
+        var stream = new System.IO.MemoryStream(new byte[] { 1, 2, 3 });
+        var buffer = new byte[3];
+        var done = new System.Threading.ManualResetEvent(false);
+        string seen = "not called";
+        Action<IAsyncResult> onDone = r => { seen = "read " + stream.EndRead(r) + " of " + r.AsyncState; done.Set(); };
+        stream.BeginRead(buffer, 0, 3, new AsyncCallback(onDone), "s");
+        done.WaitOne(5000);
+        return seen;
+    }
+    public static string ThreadEntryRuns() {
+        int caller = System.Threading.Thread.CurrentThread.ManagedThreadId;
+        string seen = "not run";
+        var thread = new System.Threading.Thread(new System.Threading.ThreadStart(() => {
+            seen = System.Threading.Thread.CurrentThread.ManagedThreadId != caller ? "own thread" : "caller's thread";
+        }));
+        thread.Start();
+        thread.Join(5000);
+        return seen;
+    }
+    public static string PairKeyOrders() {
+        var byId = new Dictionary<int, ExtensibleMessage> { { 3, null }, { 1, null }, { 2, null } };
+        Func<KeyValuePair<int, ExtensibleMessage>, int> key = p => p.Key;
+        string text = "";
+        foreach (var p in System.Linq.Enumerable.OrderBy(byId, key)) text += p.Key;
+        return text;
     }
 
     // Not registered: a shape no row names.

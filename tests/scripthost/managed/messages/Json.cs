@@ -37,6 +37,13 @@ public class Army {
     public string ReadOnly { get { return "r"; } }
 }
 
+// A class of the game that holds records of the engine, alone and in a list.
+public class Manifest {
+    public string title;
+    public LevelVersionData entry;
+    public List<LevelVersionData> entries = new List<LevelVersionData>();
+}
+
 } // namespace GameData
 
 public static class JsonChecks {
@@ -88,6 +95,22 @@ public static class JsonChecks {
     public static string WritePretty() {
         var u = new GameData.Unit { uid = 1, name = "a", rank = GameData.Rank.Captain };
         return JsonObjectMapper.ToJson(u, true);
+    }
+
+    static string Describe(LevelVersionData d) {
+        if (d == null) return "null";
+        return "{" + d.name + " " + d.size + " " + d.md5 + " " + d.IsUseEncryption + " " + d.version + "}";
+    }
+
+    public static string ReadManifest(string json) {
+        var m = JsonObjectMapper.ToObject<GameData.Manifest>(json);
+        var s = new StringBuilder(m.title + " entry=" + Describe(m.entry) + " entries=");
+        foreach (var e in m.entries) s.Append(Describe(e));
+        return s.ToString();
+    }
+
+    public static string RoundTripManifest(string json) {
+        return JsonObjectMapper.ToJson(JsonObjectMapper.ToObject<GameData.Manifest>(json));
     }
 
     // What a failed read raised, as "Type: message".

@@ -59,6 +59,27 @@ public class Nothing {
     public int a { get; set; }
 }
 
+// Members of the engine's types: a record and a value type. Only the game's own classes can be embedded.
+public class WithEngineRecord {
+    [MessageMember(1)] public int id { get; set; }
+    [MessageMember(2)] public LevelVersionData entry { get; set; }
+}
+public class WithEngineValue {
+    [MessageMember(1)] public Vector3 where { get; set; }
+}
+
+// Keeps its undeclared fields in the engine's store, through the base class it derives from.
+public class OnEngineStore : ExtensibleMessage {
+    [MessageMember(1)] public int id { get; set; }
+    [MessageMember(15, Required = true)] public int level { get; set; }
+}
+
+// Its GetExtensionObject answers something that is no store.
+public class WrongStore {
+    [MessageMember(1)] public int id { get; set; }
+    public object GetExtensionObject(bool createIfMissing) { return "not a store"; }
+}
+
 } // namespace GameData
 
 public static class Checks {
@@ -140,6 +161,13 @@ public static class Checks {
         return Base64(s);
     }
 
+    public static string RoundTripOnEngineStore(string bytes) {
+        var r = MessageSerializer.Deserialize<GameData.OnEngineStore>(From(bytes));
+        var s = new MemoryStream();
+        MessageSerializer.Serialize(s, r);
+        return Base64(s);
+    }
+
     public static string RoundTripBare(string bytes) {
         var r = MessageSerializer.Deserialize<GameData.Bare>(From(bytes));
         var s = new MemoryStream();
@@ -156,6 +184,9 @@ public static class Checks {
             case "nothing": MessageSerializer.Serialize(new MemoryStream(), new GameData.Nothing()); break;
             case "wrong": MessageSerializer.Serialize<GameData.Report>(new MemoryStream(), (GameData.Report)null); break;
             case "other": MessageSerializer.Serialize(new MemoryStream(), typeof(GameData.Report), new GameData.PosInfo()); break;
+            case "record": MessageSerializer.Serialize(new MemoryStream(), new GameData.WithEngineRecord()); break;
+            case "value": MessageSerializer.Deserialize<GameData.WithEngineValue>(From(bytes)); break;
+            case "store": MessageSerializer.Deserialize<GameData.WrongStore>(From(bytes)); break;
             }
         } catch (Exception e) {
             return e.GetType().Name + ": " + e.Message;
