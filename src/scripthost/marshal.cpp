@@ -450,6 +450,16 @@ const TypeInfo* ListTypeOfArray(MonoClass* arrayClass) {
     }
 }
 
+// A managed object whose class implements or derives from a native type, as the adaptor object native code
+// holds for it; void when no registered adaptor gives a `wanted`.
+Value AdaptorOf(ScriptDomain& domain, MonoObject* object, const TypeInfo& wanted) {
+    const AdaptorRegistry::Adaptor* a = domain.Adaptors().ForClass(HotObject::TypeOf(object));
+    if (a == nullptr || a->baseType == nullptr || !a->baseType->IsA(wanted) || !a->make) return Value();
+    std::shared_ptr<void> made = a->make(domain, object);
+    void* at = made.get();
+    return Value::Reference(*a->baseType, at, std::move(made));
+}
+
 } // namespace
 
 // ---- hot objects ----
@@ -700,20 +710,16 @@ Value ToValue(MonoObject* object, const TypeInfo& wanted) {
         if (WrapperCell* cell = domain.Wrappers().CellOf(object)) {
             const Value& v = cell->value;
             if (v.Type() != nullptr && (v.Type() == &wanted || v.Type()->IsA(wanted))) return v;
+            // A wrapped record may still stand for an interface its managed class implements: a game message
+            // on the engine's message base, wanted as an extensible message, is held through its adaptor.
+            if (Value held = AdaptorOf(domain, object, wanted); !held.IsVoid()) return held;
             Mismatch(object, wanted);
         }
         // A live collection made in managed code, or a managed array, holds its own elements: native code gets a
         // copy of them.
         if (wanted.kind == Kind::List && IsVectorClass(mono_object_get_class(object))) return CopyArray(object, wanted);
         if (wanted.kind == Kind::List || wanted.kind == Kind::Map) return CopyDetached(object, wanted);
-        // A hot class implementing or deriving from a native type: native code holds its adaptor.
-        HotType& h = HotObject::TypeOf(object);
-        if (const AdaptorRegistry::Adaptor* a = domain.Adaptors().ForClass(h))
-            if (a->baseType != nullptr && a->baseType->IsA(wanted) && a->make) {
-                std::shared_ptr<void> made = a->make(domain, object);
-                void* at = made.get();
-                return Value::Reference(*a->baseType, at, std::move(made));
-            }
+        if (Value held = AdaptorOf(domain, object, wanted); !held.IsVoid()) return held;
         Mismatch(object, wanted);
     }
     case Kind::Function: {

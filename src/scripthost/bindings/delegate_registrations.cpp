@@ -12,7 +12,6 @@
 // key-value pair) are taken and called by the runtime's own library alone, so their rows register nothing.
 
 #include "engine/math.h"
-#include "engine/message_codec.h"
 #include "engine/reflect.h"
 #include "engine/render/sprite_animator.h"
 #include "engine/render/texture.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/input_field.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/contract/contract_model.h"
+#include "scripthost/extensible_message_adapter.h"
 #include "scripthost/hot_behaviour_adapter.h"
 #include "scripthost/marshal.h"
 #include "scripthost/script_domain.h"
@@ -106,9 +106,10 @@ const TypeInfo* TAnimator() {
 const TypeInfo* TClip() {
     return &ClassType<SpriteAnimationClip>();
 }
+// The message wrapper: a game's message class as native code holds it, through its adaptor.
 const TypeInfo* TMessage() {
-    return &ClassType<ExtensibleMessage>();
-} // what native code sees of a hot message
+    return &ClassType<IExtensibleMessage>();
+}
 const TypeInfo* TAdapter() {
     return &ClassType<HotBehaviourAdapter>();
 }
@@ -164,9 +165,9 @@ DelegateRow LaterFunction(int order, std::vector<const char*> params, const char
 
 const std::vector<DelegateRow>& DelegateConvertorRows() {
     static const std::vector<DelegateRow> rows = [] {
-        using Hook = std::function<bool(std::shared_ptr<ExtensibleMessage>)>;
-        using MessageOrder =
-            std::function<int32_t(std::shared_ptr<ExtensibleMessage>, std::shared_ptr<ExtensibleMessage>)>;
+        using Message = std::shared_ptr<IExtensibleMessage>;
+        using Hook = std::function<bool(Message)>;
+        using MessageOrder = std::function<int32_t(Message, Message)>;
         using AdapterOrder = std::function<int32_t(Handle<HotBehaviourAdapter>, Handle<HotBehaviourAdapter>)>;
         std::vector<DelegateRow> r;
         r.push_back(Convertor(1, "engine event action", *TAction0(), {}));

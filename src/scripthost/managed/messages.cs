@@ -30,6 +30,11 @@ public abstract class ExtensibleHotMessage : IExtensibleMessage {
     }
 }
 
+// The engine's message base keeps its undeclared fields too, so a game message deriving from it is an extensible
+// message like any other: native code holds it through the same adaptor.
+public partial class ExtensibleMessage : IExtensibleMessage {
+}
+
 // The JSON object mapper: the game's classes, lists, arrays and dictionaries to JSON text and back, members
 // matched by name.
 public partial class JsonObjectMapper {

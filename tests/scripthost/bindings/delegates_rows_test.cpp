@@ -2,7 +2,6 @@
 // type, signatures where native code takes any value. Rows of later parts are skipped by the tables' marked list.
 
 #include "engine/math.h"
-#include "engine/message_codec.h"
 #include "engine/reflect.h"
 #include "engine/render/sprite_animator.h"
 #include "engine/render/texture.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/selectable.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/call_registry.h"
+#include "scripthost/extensible_message_adapter.h"
 #include "scripthost/hot_behaviour_adapter.h"
 #include "scripthost/hot_type.h"
 #include "scripthost/managed_error.h"
@@ -73,6 +73,11 @@ public:
         void* args[] = {&id};
         return HotObjectValue(Call("Hot", args, 1));
     }
+    // A message of the fixture's own class on the contract's message base, as native code holds it.
+    Value Post(int id) {
+        void* args[] = {&id};
+        return ToValue(Call("Post", args, 1), ClassType<IExtensibleMessage>());
+    }
 
     // The native argument for a parameter type; the second of two of one type differs where it matters.
     Value ArgFor(const TypeInfo* type, int index) {
@@ -92,7 +97,7 @@ public:
         if (type == &TypeOf<std::vector<int32_t>>()) return ToValue(std::vector<int32_t>{1, 2, 3});
         if (type == &ClassType<SpriteAnimator>()) return ToValue(probe->AddComponent<SpriteAnimator>());
         if (type == &ClassType<SpriteAnimationClip>()) return ToValue(std::make_shared<SpriteAnimationClip>());
-        if (type == &ClassType<ExtensibleMessage>()) return ToValue(std::make_shared<ExtensibleMessage>());
+        if (type == &ClassType<IExtensibleMessage>()) return Post(index + 1);
         // An adapter that never wakes: awake, an unbound one would ask the script host for its own domain.
         if (type == &ClassType<HotBehaviourAdapter>()) return ToValue(asleep->AddComponent<HotBehaviourAdapter>());
         if (type == &TypeOf<std::function<void()>>()) return ToValue(std::function<void()>([this] { ++nativeCalls; }));
@@ -135,10 +140,10 @@ const std::map<std::string, Expect>& Expected() {
     static const std::map<std::string, Expect> expected = {
         {"C1", {"C1()", "void"}},
         {"C2", {"C2(SceneObject)", "void"}},
-        {"C4", {"C4(ExtensibleMessage)", "true"}},
+        {"C4", {"C4(HotPost:1)", "true"}},
         {"C6", {"C6(Int32:7)", "true"}},
         {"C7", {"C7(HotThing)", "true"}},
-        {"C8", {"C8(ExtensibleMessage,ExtensibleMessage)", "-1"}},
+        {"C8", {"C8(HotPost:1,HotPost:2)", "-1"}},
         {"C9", {"C9()", "void"}},
         {"C10", {"C10(Vector2:1/2)", "void"}},
         {"C11", {"C11(Boolean:True)", "void"}},
@@ -182,18 +187,18 @@ const std::map<std::string, Expect>& Expected() {
         {"F4", {"F4(Int32:5,Int32:5,Int32:5)", "r"}},
         {"F5", {"F5(Int32:5,Int32:5,Int32:5,Int32:5)", "r"}},
         {"F6", {"F6(Int32:1,Int32:2)", "true"}},
-        {"F7", {"F7(ExtensibleMessage)", "true"}},
-        {"F9", {"F9(ExtensibleMessage)", "42"}},
+        {"F7", {"F7(HotPost:1)", "true"}},
+        {"F9", {"F9(HotPost:1)", "42"}},
         {"F10", {"F10(Int32:1)", "42"}},
         {"F11", {"F11(Int32:7)", "true"}},
         {"F12", {"F12(Int32:1)", "true"}},
-        {"F13", {"F13(ExtensibleMessage,ExtensibleMessage)", "42"}},
+        {"F13", {"F13(HotPost:1,HotPost:2)", "42"}},
         {"F15", {"F15(Int32:1,Int32:2)", "42"}},
         {"F16", {"F16(HotBehaviourAdapter,HotBehaviourAdapter)", "42"}},
         {"F17", {"F17()", "1/2/3"}},
         {"F18", {"F18(String:1,2,3)", "true"}},
         {"F19", {"F19(HotBehaviourAdapter)", "true"}},
-        {"F20", {"F20(ExtensibleMessage,ExtensibleMessage)", "true"}},
+        {"F20", {"F20(HotPost:1,HotPost:2)", "true"}},
         {"F21", {"F21(Int32:7,Int32:7)", "true"}},
         {"F22", {"F22(String:abc,String:abc)", "true"}},
         {"F23", {"F23()", "0.5"}},
@@ -280,28 +285,40 @@ TEST_F(DelegatesTest, CallbacksSetThroughNativeMembersRunWhenNativeCodeCallsThem
     EXPECT_EQ(Seen(), "F28(String:abc,Int32:2,Char:y)");
 }
 
-// Messages of the game's own classes reach a predicate and a comparison over messages (rows C4 and C8) as
-// themselves: a native search and a native sort of them run the C# lambdas on the game's fields.
+// Messages of the game's own classes reach a predicate and a comparison over message wrappers (rows C4 and C8)
+// as themselves, whether they derive from the contract's message base or from the engine's: a native search and a
+// native sort of them run the C# lambdas on the game's own fields.
 TEST_F(DelegatesTest, MessagePredicatesAndComparisonsSeeTheGamesOwnMessages) {
     ScriptHostLaunch(*domain).InitializeScriptHost();
-    using Message = std::shared_ptr<ExtensibleMessage>;
-    std::vector<Message> notes;
-    for (int id : {5, 2, 9, 4}) {
-        void* args[] = {&id};
-        notes.push_back(FromValue<Message>(ToValue(Call("Note", args, 1), ClassType<ExtensibleMessage>())));
-    }
-    auto isEven = FromValue<std::function<bool(Message)>>(
-        domain->Delegates().Convert(Call("NoteIsEven"), *DelegateConvertorRows()[3].nativeType));
-    auto found = std::find_if(notes.begin(), notes.end(), isEven);
-    ASSERT_NE(found, notes.end());
-    EXPECT_EQ(found - notes.begin(), 1);
-    EXPECT_EQ(Seen(), "even(Int32:5);even(Int32:2)");
-
+    using Message = std::shared_ptr<IExtensibleMessage>;
+    const DelegateRow& c4 = DelegateConvertorRows()[3];
+    const DelegateRow& c8 = DelegateConvertorRows()[7];
+    ASSERT_EQ(c4.label, "C4");
+    ASSERT_EQ(c8.label, "C8");
+    auto isEven =
+        FromValue<std::function<bool(Message)>>(domain->Delegates().Convert(Call("MessageIsEven"), *c4.nativeType));
     auto order = FromValue<std::function<int32_t(Message, Message)>>(
-        domain->Delegates().Convert(Call("NoteOrder"), *DelegateConvertorRows()[7].nativeType));
-    std::vector<Message> sorted = notes;
-    std::sort(sorted.begin(), sorted.end(), [&](const Message& a, const Message& b) { return order(a, b) < 0; });
-    EXPECT_EQ(sorted, (std::vector<Message>{notes[1], notes[3], notes[0], notes[2]}));
+        domain->Delegates().Convert(Call("MessageOrder"), *c8.nativeType));
+    for (const char* make : {"Post", "Note"}) {
+        SCOPED_TRACE(make);
+        std::vector<MonoObject*> hot;
+        std::vector<Message> messages;
+        for (int id : {5, 2, 9, 4}) {
+            void* args[] = {&id};
+            hot.push_back(Call(make, args, 1));
+            messages.push_back(FromValue<Message>(ToValue(hot.back(), ClassType<IExtensibleMessage>())));
+        }
+        auto found = std::find_if(messages.begin(), messages.end(), isEven);
+        ASSERT_NE(found, messages.end());
+        EXPECT_EQ(found - messages.begin(), 1);
+        EXPECT_EQ(Seen(), "even(Int32:5);even(Int32:2)");
+
+        std::vector<Message> sorted = messages;
+        std::sort(sorted.begin(), sorted.end(), [&](const Message& a, const Message& b) { return order(a, b) < 0; });
+        EXPECT_EQ(sorted, (std::vector<Message>{messages[1], messages[3], messages[0], messages[2]}));
+        // What native code sorted goes back to C# as the game's own objects.
+        EXPECT_EQ(ToManaged(ToValue(sorted[0])), hot[1]);
+    }
 }
 
 // An integer array crosses both ways: a native list reaches a C# predicate (row C16) as an array of its

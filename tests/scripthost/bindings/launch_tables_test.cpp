@@ -1,12 +1,15 @@
 // The redirection tables as data, and how their rows pick methods, without a running domain.
 
+#include "engine/message_codec.h"
 #include "engine/reflect.h"
 #include "scripthost/bindings/redirection_tables.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/contract/contract_model.h"
+#include "scripthost/extensible_message_adapter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -223,6 +226,32 @@ TEST(DelegateTables, HoldTheConvertorsAndSignaturesInOrder) {
                 EXPECT_FALSE(sameShape(signatures[i], signatures[j]) &&
                              signatures[i].label[0] == signatures[j].label[0])
                     << signatures[i].label << " and " << signatures[j].label;
+}
+
+// The rows over messages name the message wrapper, the interface through whose adaptor native code holds a
+// game's message, in every parameter; the engine's message base class is named by no row.
+TEST(DelegateTables, MessageRowsTakeTheMessageWrapper) {
+    const std::map<std::string, size_t> messageRows = {{"C4", 1}, {"C8", 2},  {"F7", 1},
+                                                       {"F9", 1}, {"F13", 2}, {"F20", 2}};
+    const TypeInfo* wrapper = &ClassType<IExtensibleMessage>();
+    std::set<std::string> seen;
+    for (const auto* rows : {&DelegateConvertorRows(), &DelegateSignatureRows()})
+        for (const DelegateRow& row : *rows) {
+            if (!row.deferred.empty()) continue;
+            SCOPED_TRACE(row.label);
+            std::vector<const TypeInfo*> params = row.params;
+            if (row.nativeType != nullptr)
+                params.insert(params.end(), row.nativeType->args.begin(), row.nativeType->args.end());
+            size_t wrappers = std::count(params.begin(), params.end(), wrapper);
+            EXPECT_EQ(std::count(params.begin(), params.end(), &ClassType<ExtensibleMessage>()), 0);
+            if (wrappers == 0) continue;
+            seen.insert(row.label);
+            ASSERT_TRUE(messageRows.contains(row.label)) << "names the message wrapper";
+            // A convertor's own parameters and its native callback's each name it once a parameter.
+            EXPECT_EQ(wrappers, messageRows.at(row.label) * (row.nativeType != nullptr ? 2 : 1));
+            EXPECT_EQ(params.size(), wrappers);
+        }
+    EXPECT_EQ(seen.size(), messageRows.size());
 }
 
 // The rows that register nothing, and why: classes of later parts, which are not registered yet, and the

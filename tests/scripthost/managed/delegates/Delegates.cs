@@ -12,6 +12,7 @@ public static class Seen {
         if (o is Vector3) { Vector3 v = (Vector3)o; return "Vector3:" + v.x + "/" + v.y + "/" + v.z; }
         if (o is Vector2) { Vector2 v = (Vector2)o; return "Vector2:" + v.x + "/" + v.y; }
         if (o is Delegate) { ((Delegate)o).DynamicInvoke(); return "Delegate"; }
+        if (o is HotPost) return "HotPost:" + ((HotPost)o).id;
         return o.GetType().Name;
     }
     public static void Add(string row, params object[] args) {
@@ -31,7 +32,12 @@ public class HotThing {
     public HotThing(int id) { this.id = id; }
 }
 
-// A message of this assembly that keeps its undeclared fields in the engine's store, through its base class.
+// Messages of this assembly: one on the contract's message base, as game code writes them, and one on the
+// engine's message base. Both cross to native code as extensible messages.
+public class HotPost : ExtensibleHotMessage {
+    public int id;
+    public HotPost(int id) { this.id = id; }
+}
 public class HotNote : ExtensibleMessage {
     public int id;
     public HotNote(int id) { this.id = id; }
@@ -39,13 +45,15 @@ public class HotNote : ExtensibleMessage {
 
 public static class DelegateRows {
     public static object Hot(int id) { return new HotThing(id); }
+    public static object Post(int id) { return new HotPost(id); }
     public static object Note(int id) { return new HotNote(id); }
-    // Predicate and comparison over messages (rows C4 and C8) that read the fields of this assembly's class.
-    public static object NoteIsEven() {
-        return new Func<ExtensibleMessage, bool>(m => { Seen.Add("even", ((HotNote)m).id); return ((HotNote)m).id % 2 == 0; });
+    // Predicate and comparison over messages (rows C4 and C8) that read the fields of this assembly's classes.
+    static int Id(IExtensibleMessage m) { return m is HotPost ? ((HotPost)m).id : ((HotNote)m).id; }
+    public static object MessageIsEven() {
+        return new Func<IExtensibleMessage, bool>(m => { Seen.Add("even", Id(m)); return Id(m) % 2 == 0; });
     }
-    public static object NoteOrder() {
-        return new Func<ExtensibleMessage, ExtensibleMessage, int>((a, b) => ((HotNote)a).id - ((HotNote)b).id);
+    public static object MessageOrder() {
+        return new Func<IExtensibleMessage, IExtensibleMessage, int>((a, b) => Id(a) - Id(b));
     }
     static string Join(int[] a) {
         if (a == null) return "null";
@@ -57,11 +65,11 @@ public static class DelegateRows {
     // Convertors: the delegate of the contract type the native callback type stands for.
     public static object C1() { return new Action(() => Seen.Add("C1")); }
     public static object C2() { return new Action<SceneObject>(a => Seen.Add("C2", a)); }
-    public static object C4() { return new Func<ExtensibleMessage, bool>(a => { Seen.Add("C4", a); return true; }); }
+    public static object C4() { return new Func<IExtensibleMessage, bool>(a => { Seen.Add("C4", a); return true; }); }
     public static object C6() { return new Func<int, bool>(a => { Seen.Add("C6", a); return a == 7; }); }
     public static object C7() { return new Func<object, bool>(a => { Seen.Add("C7", a); return true; }); }
     public static object C8() {
-        return new Func<ExtensibleMessage, ExtensibleMessage, int>((a, b) => { Seen.Add("C8", a, b); return -1; });
+        return new Func<IExtensibleMessage, IExtensibleMessage, int>((a, b) => { Seen.Add("C8", a, b); return -1; });
     }
     public static object C9() { return new Action(() => Seen.Add("C9")); }
     public static object C10() { return new Action<Vector2>(a => Seen.Add("C10", a)); }
@@ -122,13 +130,13 @@ public static class DelegateRows {
         return new Func<object, object, object, object, object>((a, b, c, d) => { Seen.Add("F5", a, b, c, d); return "r"; });
     }
     public static object F6() { return new Func<HotThing, HotThing, bool>((a, b) => { Seen.Add("F6", a.id, b.id); return true; }); }
-    public static object F7() { return new Func<ExtensibleMessage, bool>(a => { Seen.Add("F7", a); return true; }); }
-    public static object F9() { return new Func<ExtensibleMessage, int>(a => { Seen.Add("F9", a); return 42; }); }
+    public static object F7() { return new Func<IExtensibleMessage, bool>(a => { Seen.Add("F7", a); return true; }); }
+    public static object F9() { return new Func<IExtensibleMessage, int>(a => { Seen.Add("F9", a); return 42; }); }
     public static object F10() { return new Func<HotThing, int>(a => { Seen.Add("F10", a.id); return 42; }); }
     public static object F11() { return new Func<int, bool>(a => { Seen.Add("F11", a); return true; }); }
     public static object F12() { return new Func<HotThing, bool>(a => { Seen.Add("F12", a.id); return true; }); }
     public static object F13() {
-        return new Func<ExtensibleMessage, ExtensibleMessage, int>((a, b) => { Seen.Add("F13", a, b); return 42; });
+        return new Func<IExtensibleMessage, IExtensibleMessage, int>((a, b) => { Seen.Add("F13", a, b); return 42; });
     }
     public static object F15() { return new Func<HotThing, HotThing, int>((a, b) => { Seen.Add("F15", a.id, b.id); return 42; }); }
     public static object F16() {
@@ -138,7 +146,7 @@ public static class DelegateRows {
     public static object F18() { return new Func<int[], bool>(a => { Seen.Add("F18", Join(a)); return a[0] == 1; }); }
     public static object F19() { return new Func<HotBehaviourAdapter, bool>(a => { Seen.Add("F19", a); return true; }); }
     public static object F20() {
-        return new Func<ExtensibleMessage, ExtensibleMessage, bool>((a, b) => { Seen.Add("F20", a, b); return true; });
+        return new Func<IExtensibleMessage, IExtensibleMessage, bool>((a, b) => { Seen.Add("F20", a, b); return true; });
     }
     public static object F21() { return new Func<int, int, bool>((a, b) => { Seen.Add("F21", a, b); return true; }); }
     public static object F22() { return new Func<string, string, bool>((a, b) => { Seen.Add("F22", a, b); return true; }); }
@@ -188,8 +196,8 @@ public static class DelegateRows {
         return seen;
     }
     public static string PairKeyOrders() {
-        var byId = new Dictionary<int, ExtensibleMessage> { { 3, null }, { 1, null }, { 2, null } };
-        Func<KeyValuePair<int, ExtensibleMessage>, int> key = p => p.Key;
+        var byId = new Dictionary<int, IExtensibleMessage> { { 3, null }, { 1, null }, { 2, null } };
+        Func<KeyValuePair<int, IExtensibleMessage>, int> key = p => p.Key;
         string text = "";
         foreach (var p in System.Linq.Enumerable.OrderBy(byId, key)) text += p.Key;
         return text;
