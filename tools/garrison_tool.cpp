@@ -6,9 +6,14 @@
 //
 //     garrison-tool contract --out DIR [--extras FILE.cs ...] [--mcs PATH]
 //         the managed contract of the registered reflection, compiled (exit 2 on a member that cannot be bound)
+//
+//     garrison-tool serve [--root DIR] [--config FILE] [--ports-file FILE] [fault options]
+//         the local master, resource and game servers on the loopback address, until SIGINT or SIGTERM
+//         (serve.h gives the config file and the faults)
 
 #include "contract.h"
 #include "pack.h"
+#include "serve.h"
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +42,32 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     contract->add_option("--mcs", contractJob.mcs, "The C# compiler to run");
 
+    garrison::tool::ServeJob serveJob;
+    CLI::App* serve = app.add_subcommand("serve", "Runs the local master, resource and game servers");
+    std::error_code noProgram;
+    serveJob.root = std::filesystem::canonical("/proc/self/exe", noProgram).parent_path() / ".." / "sample" / "server";
+    serve
+        ->add_option("--root", serveJob.root,
+                     "The resource server's folder (default ../sample/server beside the program)")
+        ->check(CLI::ExistingDirectory);
+    serve->add_option("--config", serveJob.config, "A JSON file of answers, game settings and faults")
+        ->check(CLI::ExistingFile);
+    serve->add_option("--ports-file", serveJob.portsFile, "Writes the addresses as JSON into this file");
+    serve->add_option("--master-port", serveJob.masterPort, "The master server's port (default: a free one)");
+    serve->add_option("--resource-port", serveJob.resourcePort, "The resource server's port (default: a free one)");
+    serve->add_option("--game-port", serveJob.gamePort, "The game server's port (default: a free one)");
+    serve->add_option("--channel-id", serveJob.channelId, "The channel id answered for every package");
+    serve->add_option("--cut", serveJob.cuts, "PATH=BYTES: closes the connection after that much of the body");
+    serve->add_option("--ignore-ranges", serveJob.ignoreRanges, "PATH: answers ranges with the whole body");
+    serve->add_option("--flip", serveJob.flips, "PATH[=OFFSET]: inverts that byte of the body (default the first)");
+    serve->add_option("--error", serveJob.errors, "PATH=STATUS[:BODY]: answers an error page instead");
+    serve->add_option("--delay", serveJob.delays, "PATH=MS: answers that much later");
+    serve->add_option("--game-hello", serveJob.gameHello, "A frame body the game server sends on connect");
+    serve->add_option("--game-reply", serveJob.gameReply, "The body of every game answer (default: the echo)");
+    serve->add_flag("--game-close", serveJob.gameCloseAtOnce, "The game server closes every connection at once");
+    serve->add_option("--game-bad-length", serveJob.gameBadLength, "The length field of every game frame sent")
+        ->check(CLI::Range(0, 0xFFFF));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -50,5 +81,6 @@ int main(int argc, char** argv) {
         return garrison::tool::Pack(job);
     }
     if (contract->parsed()) return garrison::tool::RunContract(contractJob);
+    if (serve->parsed()) return garrison::tool::Serve(serveJob);
     return 1;
 }

@@ -69,6 +69,9 @@ void ScriptRuntime::Start() {
     setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
     // Selects the interpreter: nothing is compiled to machine code.
     mono_jit_set_aot_mode(MONO_AOT_MODE_LAST);
+    // A fatal signal outside managed code goes on to the handler that was there before the runtime (the crash
+    // reporter's) instead of the runtime's own crash dump.
+    mono_set_signal_chaining(1);
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     mono_set_dirs(nullptr, nullptr);
     mono_config_parse(nullptr);

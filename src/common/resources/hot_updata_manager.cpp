@@ -80,7 +80,7 @@ void HotUpdataManager::Start() {
 
 namespace garrison {
 
-GARRISON_ENUM(NetType, IsDebug, IsTest, IsRelease)
+GARRISON_ENUM(ChannelSystem::NetType, IsDebug, IsTest, IsRelease)
 
 GARRISON_REFLECT(HotUpdata::HotUpdataManager) {
     r.Base<Behaviour>();

@@ -17,7 +17,11 @@
 
 namespace garrison {
 
+namespace ChannelSystem {
+// Which master and resource server a build talks to; configured on the channel manager.
 enum class NetType { IsDebug = 0, IsTest = 1, IsRelease = 2 };
+} // namespace ChannelSystem
+using ChannelSystem::NetType;
 
 namespace HotUpdata {
 

@@ -178,6 +178,15 @@ std::shared_ptr<Texture2D> Texture2D::FromRgba(int width, int height, std::span<
     return texture;
 }
 
+bool Texture2D::SetTopDownRgba(int width, int height, std::span<const uint8_t> topDownRgba) {
+    if (width <= 0 || height <= 0 || topDownRgba.size() != static_cast<size_t>(width) * height * 4) return false;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(topDownRgba.begin(), topDownRgba.end());
+    ++version_;
+    return true;
+}
+
 GARRISON_ENUM(FilterMode, Point, Bilinear, Trilinear)
 GARRISON_ENUM(TextureWrapMode, Repeat, Clamp)
 

@@ -53,6 +53,9 @@ public:
     static std::shared_ptr<Texture2D> FromFile(const std::string& path);
     // A texture holding a copy of 8-bit RGBA rows given top row first, as decoders and font rasterisers produce.
     static std::shared_ptr<Texture2D> FromRgba(int width, int height, std::span<const uint8_t> topDownRgba);
+    // Replaces size and pixels with 8-bit RGBA rows given top row first, as a movie's pictures come; false
+    // (nothing changed) unless exactly width × height × 4 bytes are given.
+    bool SetTopDownRgba(int width, int height, std::span<const uint8_t> topDownRgba);
 
     // Bumped by Apply and by every size or image change; the backend re-uploads when it differs.
     uint64_t version() const { return version_; }

@@ -9,6 +9,7 @@
 #include "engine/transform.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
+#include "net/net_packet.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/call_registry.h"
 #include "scripthost/extensible_message_adapter.h"
@@ -98,6 +99,8 @@ public:
         if (type == &ClassType<SpriteAnimator>()) return ToValue(probe->AddComponent<SpriteAnimator>());
         if (type == &ClassType<SpriteAnimationClip>()) return ToValue(std::make_shared<SpriteAnimationClip>());
         if (type == &ClassType<IExtensibleMessage>()) return Post(index + 1);
+        if (type == &ClassType<ClientNetwork::NetPacket>())
+            return ToValue(std::make_shared<ClientNetwork::NetPacket>(std::vector<uint8_t>{1, 2}));
         // An adapter that never wakes: awake, an unbound one would ask the script host for its own domain.
         if (type == &ClassType<HotBehaviourAdapter>()) return ToValue(asleep->AddComponent<HotBehaviourAdapter>());
         if (type == &TypeOf<std::function<void()>>()) return ToValue(std::function<void()>([this] { ++nativeCalls; }));
@@ -168,6 +171,7 @@ const std::map<std::string, Expect>& Expected() {
         {"A5", {"A5(SceneObject)", "void"}},
         {"A6", {"A6(Int32:1)", "void"}},
         {"A7", {"A7(Int32:1,Int32:2)", "void"}},
+        {"A9", {"A9(String:receiveMessage)", "void"}},
         {"A10", {"A10(Texture2D)", "void"}},
         {"A11", {"A11(Vector2:1/2)", "void"}},
         {"A12", {"A12(Single:2.5)", "void"}},
@@ -257,7 +261,7 @@ TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValu
         CheckEachRow(*this, row, false);
         ++checked;
     }
-    EXPECT_EQ(checked, 44);
+    EXPECT_EQ(checked, 45);
     EXPECT_EQ(nativeCalls, 1); // A22's action, called back from C#
 }
 

@@ -269,7 +269,6 @@ TEST(DelegateTables, DeferOnlyTheMarkedRows) {
                                                       {"C34", "PBtowerPassProperty"},
                                                       {"C35", "PBclearanceProperty"},
                                                       {"C37", "AcountRegData"},
-                                                      {"A9", "ClientNetwork.NetPacket"},
                                                       {"F8", "OneServerData"},
                                                       {"F26", "PBPlunderSceneInfoProperty"},
                                                       {"F27", "CityAndMarchData"},

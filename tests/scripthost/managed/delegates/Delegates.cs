@@ -104,6 +104,7 @@ public static class DelegateRows {
     public static object A5() { return new Action<Object>(a => Seen.Add("A5", a)); }
     public static object A6() { return new Action<HotThing>(a => Seen.Add("A6", a.id)); }
     public static object A7() { return new Action<HotThing, HotThing>((a, b) => Seen.Add("A7", a.id, b.id)); }
+    public static object A9() { return new Action<ClientNetwork.NetPacket>(p => Seen.Add("A9", p.mark)); }
     public static object A10() { return new Action<Texture2D>(a => Seen.Add("A10", a)); }
     public static object A11() { return new Action<Vector2>(a => Seen.Add("A11", a)); }
     public static object A12() { return new Action<float>(a => Seen.Add("A12", a)); }

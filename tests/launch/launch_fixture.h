@@ -1,0 +1,110 @@
+#pragma once
+// The start-up screens on the sample's own templates: a clean headless world with a 1280 x 720 screen, the
+// sample's content source as the content root, a "Canvas" that takes pointer hits, an event system, the log
+// captured, and the C# fixture (StartScreens.cs) to load on demand.
+
+#include "common/language_mgr.h"
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/platform/input.h"
+#include "engine/platform/resources.h"
+#include "engine/platform/screen.h"
+#include "engine/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "scripthost/bindings/script_host_launch.h"
+#include "scripthost/script_host_manager.h"
+#include "world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace garrison::testing {
+
+class StartScreensTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Input::Install();
+        Input::Reset();
+        Screen::SetSize(1280, 720);
+        previousRoot_ = Content::Root();
+        Content::SetRoot(SampleContent());
+        Resources::Clear();
+        ScriptHostManager::Reset();
+        LanguageMgr::dicLanguage.clear();
+        LanguageMgr::isLoad = false;
+        lines().clear();
+        Log::SetSink([](Log::Level level, std::string_view line) { lines().emplace_back(line); });
+        Handle<SceneObject> canvas = SceneObject::Create("Canvas", nullptr, true);
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<GraphicRaycaster>();
+        SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+    }
+    void TearDown() override {
+        Log::SetSink(nullptr);
+        ScriptHostManager::Reset();
+        LanguageMgr::dicLanguage.clear();
+        LanguageMgr::isLoad = false;
+        Resources::Clear();
+        Content::SetRoot(previousRoot_);
+        WorldTest::TearDown();
+    }
+
+    // tests/data/../../sample/demo: the sample's content source, whose templates load as they are.
+    static std::filesystem::path SampleContent() {
+        return std::filesystem::path(GARRISON_TEST_DATA_DIR).parent_path().parent_path() / "sample" / "demo";
+    }
+
+    // Clicks are driven by real pointer events, so the run must not answer boxes by itself.
+    static void Windowed() { Engine::Configure({.headless = false, .fast = true}); }
+
+    static void LoadGame() {
+        ScriptHostLaunch::Install();
+        std::ifstream in(GARRISON_START_SCREENS_FIXTURE, std::ios::binary);
+        std::vector<uint8_t> dll{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(dll.empty()) << GARRISON_START_SCREENS_FIXTURE;
+        ScriptHostManager::InstanceAppDomain(dll, {});
+    }
+    // Calls a static method of the fixture's StartScreens class; its result as text.
+    static std::string Game(const char* method) {
+        auto steps = std::array{InvokeStack{.Name = method}};
+        Value result = ScriptHostManager::Invoke(std::string_view("StartScreens"), steps);
+        return result.IsVoid() || result.IsNull() ? std::string() : result.AsString();
+    }
+
+    // The screen point (origin lower left) at the centre of an interface element.
+    static Vector2 CentreOf(const SceneObject& object) {
+        auto corners = static_cast<RectTransform&>(object.transform()).GetWorldCorners();
+        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    }
+    static void Click(Vector2 p) {
+        Input::InjectMouseMove(p);
+        Input::InjectMouseButton(0, true);
+        Frames(1);
+        Input::InjectMouseButton(0, false);
+        Frames(1);
+    }
+
+    static bool Logged(const std::string& text) {
+        for (const auto& line : lines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> all;
+        return all;
+    }
+
+private:
+    std::filesystem::path previousRoot_;
+};
+
+} // namespace garrison::testing
