@@ -71,13 +71,18 @@ function(garrison_managed_library name)
     set_property(TARGET managed_${name} PROPERTY GARRISON_DLL ${dll})
 endfunction()
 
-# garrison_reflected_library(NAME FOLDER [PUBLIC lib ...] [PRIVATE lib ...])
-# A library of every .cpp in FOLDER whose classes register reflection (nothing when the folder has no source
-# yet). Its own garrison_ libraries are linked whole, and it joins GARRISON_REFLECTED_LIBS, the libraries that the
-# client, garrison-tool and the script host's tests link whole and so the contract describes.
-function(garrison_reflected_library name folder)
-    cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
-    file(GLOB SOURCES CONFIGURE_DEPENDS ${folder}/*.cpp)
+# garrison_folder_library(NAME FOLDER [RECURSE] LIST PROPERTY [PUBLIC lib ...] [PRIVATE lib ...])
+# A static library of every .cpp in FOLDER (and below it with RECURSE); nothing when the folder has no source
+# yet. Programs link the project's libraries whole, and a library may not be linked both whole and plain in one
+# program, so the garrison_ libraries it stands on are linked whole here too. Its name joins the global list
+# PROPERTY (GARRISON_ENGINE_LIBS, GARRISON_COMMON_LIBS, ...).
+function(garrison_folder_library name folder)
+    cmake_parse_arguments(L "RECURSE" "LIST" "PUBLIC;PRIVATE" ${ARGN})
+    if(L_RECURSE)
+        file(GLOB_RECURSE SOURCES CONFIGURE_DEPENDS ${folder}/*.cpp)
+    else()
+        file(GLOB SOURCES CONFIGURE_DEPENDS ${folder}/*.cpp)
+    endif()
     if(NOT SOURCES)
         return()
     endif()
@@ -91,5 +96,11 @@ function(garrison_reflected_library name folder)
         endif()
     endforeach()
     target_link_libraries(${name} PUBLIC garrison_options ${PUBLIC_LIBS} PRIVATE ${L_PRIVATE})
-    set_property(GLOBAL APPEND PROPERTY GARRISON_REFLECTED_LIBS ${name})
+    set_property(GLOBAL APPEND PROPERTY ${L_LIST} ${name})
+endfunction()
+
+# A library whose classes register reflection: it joins GARRISON_REFLECTED_LIBS, the libraries that the client,
+# garrison-tool and the script host's tests link whole and so the contract describes.
+function(garrison_reflected_library name folder)
+    garrison_folder_library(${name} ${folder} LIST GARRISON_REFLECTED_LIBS ${ARGN})
 endfunction()
