@@ -7,26 +7,20 @@
 #include "engine/platform/preferences.h"
 #include "engine/platform/resources.h"
 #include "engine/reflect.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <optional>
 #include <vector>
 
 namespace garrison {
 namespace {
 
-std::vector<std::string> errors;
-
-void CollectErrors(Log::Level level, std::string_view text) {
-    if (level == Log::Level::Error) errors.emplace_back(text);
-}
-
 bool Logged(const std::string& text) {
-    for (const std::string& line : errors)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
+    return testing::LogCapture::Holds(text);
 }
 
 std::vector<uint8_t> Bytes(std::string_view text) {
@@ -46,11 +40,10 @@ protected:
         LanguageMgr::isLoad = false;
         LanguageMgr::dicLanguage.clear();
         HotAssetSource::Install({});
-        errors.clear();
-        Log::SetSink(&CollectErrors);
+        log_.emplace(Log::Level::Error);
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
+        log_.reset();
         Config::SetMusicVolumeListener({});
         HotAssetSource::Install({});
         PlayerPrefs::SetFile((folder / "unused.json").string());
@@ -58,6 +51,7 @@ protected:
     }
     std::filesystem::path folder;
     int notified = 0;
+    std::optional<testing::LogCapture> log_;
 };
 
 TEST_F(Settings, MusicVolumeIsStoredAndAnnouncedOncePerChange) {
@@ -152,7 +146,7 @@ TEST_F(Settings, TableIsALiveMapByName) {
 TEST_F(Settings, DuplicateKeysKeepTheFirstTextAndAreReportedOnce) {
     LanguageMgr::LoadConfig(Bytes("Key,China\ntxtA,first\ntxtA,second\ntxtA,third\ntxtB,b\n"));
     EXPECT_EQ(LanguageMgr::Get("txtA"), "first");
-    EXPECT_EQ(errors, std::vector<std::string>{"Localization txtA 重复!!!"});
+    EXPECT_EQ(testing::LogCapture::Captured(), std::vector<std::string>{"Localization txtA 重复!!!"});
 }
 
 TEST_F(Settings, MissingLanguageColumnLeavesAnEmptyTable) {

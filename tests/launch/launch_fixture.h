@@ -15,12 +15,14 @@
 #include "engine/ui/rect_transform.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/script_host_manager.h"
+#include "log_capture.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,15 +43,14 @@ protected:
         ScriptHostManager::Reset();
         LanguageMgr::dicLanguage.clear();
         LanguageMgr::isLoad = false;
-        lines().clear();
-        Log::SetSink([](Log::Level level, std::string_view line) { lines().emplace_back(line); });
+        log_.emplace();
         Handle<SceneObject> canvas = SceneObject::Create("Canvas", nullptr, true);
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<GraphicRaycaster>();
         SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
+        log_.reset();
         ScriptHostManager::Reset();
         LanguageMgr::dicLanguage.clear();
         LanguageMgr::isLoad = false;
@@ -93,17 +94,10 @@ protected:
         Frames(1);
     }
 
-    static bool Logged(const std::string& text) {
-        for (const auto& line : lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> all;
-        return all;
-    }
+    static bool Logged(const std::string& text) { return LogCapture::Holds(text); }
 
 private:
+    std::optional<LogCapture> log_;
     std::filesystem::path previousRoot_;
 };
 

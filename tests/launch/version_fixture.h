@@ -13,6 +13,7 @@
 #include "launch/level_mutual.h"
 #include "launch/level_version.h"
 
+#include "log_capture.h"
 #include "world_fixture.h"
 
 #include <httplib.h>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,14 +210,11 @@ protected:
         if (!IsChild()) PlayerPrefs::DeleteAll();
         HotDataContext::IsHotUpdate = true;
         HotDataContext::SetInstance(nullptr);
-        lines().clear();
-        Log::SetSink([](Log::Level level, std::string_view line) {
-            if (level >= Log::Level::Warning) lines().emplace_back(line);
-        });
+        log_.emplace(Log::Level::Warning);
     }
     void TearDown() override {
         check.reset();
-        Log::SetSink(nullptr);
+        log_.reset();
         HotDataContext::SetInstance(nullptr);
         Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
         Content::SetRoot(previousRoot_);
@@ -296,21 +295,14 @@ public:
         }
     }
 
-    static bool Logged(const std::string& text) {
-        for (const auto& line : lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> all;
-        return all;
-    }
+    static bool Logged(const std::string& text) { return LogCapture::Holds(text); }
 
     ResourceServer server;
     std::shared_ptr<RecordingMutual> mutual = std::make_shared<RecordingMutual>();
     std::shared_ptr<LevelVersion> check;
 
 private:
+    std::optional<LogCapture> log_;
     fs::path previousRoot_;
     std::string previousData_, previousPrefs_;
 };

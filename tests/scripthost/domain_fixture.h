@@ -10,6 +10,8 @@
 
 #include <mono/metadata/object.h>
 
+#include "log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,35 +73,6 @@ inline std::string TextOf(MonoObject* text) {
     return result;
 }
 
-// Collects the log's lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        std::lock_guard lock(Lock());
-        Lines().clear();
-        Log::SetSink(&Sink);
-    }
-    ~LogCapture() { Log::SetSink(nullptr); }
-    bool Contains(std::string_view text) const {
-        std::lock_guard lock(Lock());
-        for (const std::string& line : Lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    static std::mutex& Lock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void Sink(Log::Level, std::string_view line) {
-        std::lock_guard lock(Lock());
-        Lines().emplace_back(line);
-    }
-};
+using testing::LogCapture;
 
 } // namespace garrison::domain_test

@@ -12,11 +12,13 @@
 #include "engine/platform/application.h"
 #include "engine/platform/resources.h"
 
+#include "log_capture.h"
 #include "world_fixture.h"
 #include "zip_maker.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -47,13 +49,10 @@ protected:
         Resources::Clear();
         HotDataContext::IsHotUpdate = true;
         HotDataContext::SetInstance(nullptr);
-        lines().clear();
-        Log::SetSink([](Log::Level level, std::string_view line) {
-            if (level >= Log::Level::Warning) lines().emplace_back(line);
-        });
+        log_.emplace(Log::Level::Warning);
     }
     void TearDown() override {
-        Log::SetSink(nullptr);
+        log_.reset();
         if (auto manager = AssetBundleManager::Instance(); manager) manager->Clears();
         HotDataContext::SetInstance(nullptr);
         HotResources::asyncLoadUpdate = nullptr;
@@ -107,17 +106,10 @@ protected:
         return bytes;
     }
 
-    static bool Logged(const std::string& text) {
-        for (const auto& line : lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> all;
-        return all;
-    }
+    static bool Logged(const std::string& text) { return LogCapture::Holds(text); }
 
 private:
+    std::optional<LogCapture> log_;
     std::filesystem::path previousRoot_;
     std::string previousData_;
 };
