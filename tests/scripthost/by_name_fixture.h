@@ -9,6 +9,7 @@
 #include "scripthost/managed_error.h"
 #include "scripthost/marshal.h"
 #include "scripthost/script_domain.h"
+#include "test_files.h"
 #include "scripthost/script_host_manager.h"
 #include "world_fixture.h"
 
@@ -22,11 +23,6 @@
 
 namespace garrison::testing {
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 inline InvokeStack Method(std::string name, std::shared_ptr<std::vector<Value>> args = nullptr,
                           std::shared_ptr<std::vector<std::string>> types = nullptr) {

@@ -11,6 +11,7 @@
 #include <mono/metadata/object.h>
 
 #include "log_capture.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@
 
 namespace garrison::domain_test {
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("missing test file " + path.string());
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadBytes;
 
 inline std::filesystem::path FixturePath(std::string_view name) {
     return std::filesystem::path(GARRISON_DOMAIN_FIXTURES) / name;

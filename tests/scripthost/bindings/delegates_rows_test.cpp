@@ -20,6 +20,7 @@
 #include "scripthost/script_domain.h"
 
 #include "world_fixture.h"
+#include "test_files.h"
 
 #include <fmt/format.h>
 #include <mono/metadata/object.h>
@@ -35,11 +36,7 @@
 namespace garrison {
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("missing test file " + path.string());
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadBytes;
 
 class DelegatesTest : public testing::WorldTest {
 public:

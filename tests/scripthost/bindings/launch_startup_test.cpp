@@ -16,6 +16,7 @@
 #include "scripthost/script_host_manager.h"
 
 #include "world_fixture.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@
 namespace garrison {
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("missing test file " + path.string());
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadBytes;
 
 class LaunchTest : public testing::WorldTest {
 protected:
