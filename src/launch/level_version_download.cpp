@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace garrison {
 
@@ -42,10 +43,18 @@ Routine LevelVersion::DownUpdateVersion() {
     std::error_code ec;
     fs::create_directories(HotDataContext::FileReadPath(), ec);
     if (!SaveOrStop()) co_return;
+    // Two md5-named entries with equal bytes share one stored file: it stays while a kept entry names it.
+    std::set<std::string> replaced, keptPaths;
+    for (const auto& entry : downVerDataList)
+        replaced.insert(entry->name);
+    for (auto& [name, entry] : netVerDataDic)
+        if (!replaced.contains(name))
+            if (auto path = StoredPath(entry->RealName())) keptPaths.insert(*path);
     for (const auto& entry : downVerDataList) {
         auto local = localVerDataDic.find(entry->name);
         if (local == localVerDataDic.end()) continue;
-        if (auto path = StoredPath(local->second->RealName())) fs::remove(*path, ec);
+        auto path = StoredPath(local->second->RealName());
+        if (path && !keptPaths.contains(*path)) fs::remove(*path, ec);
     }
 
     // A stop keeps what has been downloaded: the list is saved before the box goes up.

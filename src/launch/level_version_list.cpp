@@ -79,6 +79,32 @@ std::string Normalised(const std::string& relative) {
     return out;
 }
 
+// The list is written as it is read, so that whatever a name holds it comes back the same; the names and
+// versions a packer writes have nothing to escape and stay byte for byte as they are.
+std::string XmlEscaped(const std::string& text) {
+    if (text.find_first_of("&<>\"") == std::string::npos) return text;
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
@@ -138,12 +164,13 @@ VersionMap LevelVersion::XmlToVerDictionary(const std::string& xml) {
 void LevelVersion::AddLevelVersion(std::string& builder, LevelVersionData& entry) {
     if (entry.name == kAppVersion) {
         builder += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<levelversion>\n";
-        builder += fmt::format("<appversion name=\"appversion\">{}</appversion>\n", entry.version);
+        builder += fmt::format("<appversion name=\"appversion\">{}</appversion>\n", XmlEscaped(entry.version));
         return;
     }
     builder += fmt::format(R"(<level name="{}" sizeKB="{}" md5="{}" IsUseEncryption="{}" IsMd5Name="{}">{}</level>)",
-                           entry.name, entry.size, entry.md5, entry.IsUseEncryption ? "True" : "False",
-                           entry.IsMd5Name ? "True" : "False", entry.version);
+                           XmlEscaped(entry.name), entry.size, XmlEscaped(entry.md5),
+                           entry.IsUseEncryption ? "True" : "False", entry.IsMd5Name ? "True" : "False",
+                           XmlEscaped(entry.version));
     builder += '\n';
 }
 

@@ -2,9 +2,10 @@
 // PeerSocket: one TCP connection of the game-server client, as the game holds it (TCPPeer.mSocket, the socket of
 // an event packet) and passes it back to TCPPeer.Send.
 //
-// Its lock is taken by every start of an operation on the connection and by the send queue; a path that also
-// holds the client's lock takes the client's first. Writes go out one at a time from the queue, so packets sent
-// from several threads leave whole and in the order in which their sends took the lock.
+// Its lock is taken by every start of an operation on the connection, the rest of a packet's write too, and by
+// the send queue; a path that also holds the client's lock takes the client's first. Writes go out one at a time
+// from the queue, so packets sent from several threads leave whole and in the order in which their sends took
+// the lock.
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -36,10 +37,12 @@ public:
     std::recursive_mutex lock;
     std::atomic<bool> connected{false};
     std::atomic<bool> abandoned{false};
+    bool reading = false; // under the client's lock: a read of this connection is pending
 
     // The send queue, under the lock: the head is being written while `writing`.
     std::deque<std::vector<uint8_t>> writes;
     bool writing = false;
+    size_t written = 0;            // bytes of the head of the queue that have left
     uint64_t writeSerial = 0;      // counts the writes started, so that a late time-out knows its own
     asio::steady_timer writeTimer; // the write time-out of the head of the queue
 };

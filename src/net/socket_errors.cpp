@@ -1,5 +1,7 @@
 #include "net/socket_errors.h"
 
+#include <asio/error.hpp>
+
 #include <cerrno>
 
 namespace garrison::ClientNetwork {
@@ -32,7 +34,10 @@ constexpr Row kErrors[] = {
 } // namespace
 
 SocketError SocketErrorOf(const std::error_code& error) {
-    if (error.category() == std::system_category() || error.category() == std::generic_category())
+    // The socket layer reports the system's numbers in a category of its own.
+    const std::error_category& category = error.category();
+    if (category == asio::system_category() || category == std::system_category() ||
+        category == std::generic_category())
         for (const Row& row : kErrors)
             if (row.errnoValue == error.value()) return row.error;
     return {error.value(), "SocketError"};

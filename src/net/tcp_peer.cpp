@@ -7,10 +7,6 @@
 #include "net/peer_socket.h"
 #include "net/socket_errors.h"
 
-#include <asio/connect.hpp>
-#include <asio/read.hpp>
-#include <asio/write.hpp>
-
 #include <chrono>
 #include <limits>
 
@@ -58,8 +54,8 @@ struct TCPPeer::Handlers {
         };
     }
     static auto Written(TCPPeer& peer, std::shared_ptr<PeerSocket> sk) {
-        return [weak = peer.weak_from_this(), sk = std::move(sk)](const std::error_code& error, size_t) {
-            if (auto self = weak.lock()) self->WriteDone(sk, error);
+        return [weak = peer.weak_from_this(), sk = std::move(sk)](const std::error_code& error, size_t n) {
+            if (auto self = weak.lock()) self->WriteDone(sk, error, n);
         };
     }
 };
@@ -172,7 +168,6 @@ void TCPPeer::Close() {
     state_ = SocketState::Closed;
     sk->Abandon();
     set_mSocket(nullptr);
-    reading_ = false;
 }
 
 // ---- the read chain ----
@@ -184,11 +179,11 @@ void TCPPeer::ReceiveHeader() {
         return;
     }
     std::shared_ptr<PeerSocket> sk = mSocket();
-    if (!sk || reading_) return;
+    if (!sk || sk->reading || !sk->Connected()) return; // a lost connection is not read again
     NetPacket& p = *packet_;
     if (p.headBytes.size() != NetPacket::headLength) p.headBytes.assign(NetPacket::headLength, 0);
     if (p.readLength < 0 || p.readLength >= NetPacket::headLength) p.readLength = 0;
-    reading_ = true;
+    sk->reading = true;
     std::lock_guard socketGuard(sk->lock);
     sk->socket.async_read_some(asio::buffer(p.headBytes.data() + p.readLength, NetPacket::headLength - p.readLength),
                                Handlers::Header(*this, sk));
@@ -196,8 +191,8 @@ void TCPPeer::ReceiveHeader() {
 
 void TCPPeer::HeaderDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n) {
     std::lock_guard guard(lock_);
+    sk->reading = false;
     if (!IsCurrent(sk) || sk->abandoned) return;
-    reading_ = false;
     if (error == asio::error::eof || (!error && n == 0)) {
         state_ = SocketState::Error;
         return LostWithNoData(sk, "socket 断开? ");
@@ -222,8 +217,9 @@ void TCPPeer::ReceiveBody() {
     }
     std::shared_ptr<PeerSocket> sk = mSocket();
     NetPacket& p = *packet_;
-    if (!sk || reading_ || p.readLength < 0 || static_cast<size_t>(p.readLength) >= p.bodyBytes.size()) return;
-    reading_ = true;
+    if (!sk || sk->reading || !sk->Connected()) return;
+    if (p.readLength < 0 || static_cast<size_t>(p.readLength) >= p.bodyBytes.size()) return;
+    sk->reading = true;
     std::lock_guard socketGuard(sk->lock);
     sk->socket.async_read_some(asio::buffer(p.bodyBytes.data() + p.readLength, p.bodyBytes.size() - p.readLength),
                                Handlers::Body(*this, sk));
@@ -231,8 +227,8 @@ void TCPPeer::ReceiveBody() {
 
 void TCPPeer::BodyDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n) {
     std::lock_guard guard(lock_);
+    sk->reading = false;
     if (!IsCurrent(sk) || sk->abandoned) return;
-    reading_ = false;
     if (error == asio::error::eof || (!error && n == 0)) {
         LostWithNoData(sk, "Socket断开? ");
         if (IsCurrent(sk)) state_ = SocketState::Error;
@@ -290,18 +286,31 @@ void TCPPeer::Send(const std::shared_ptr<PeerSocket>& sk, const std::shared_ptr<
 // Under the socket's lock.
 void TCPPeer::StartWrite(const std::shared_ptr<PeerSocket>& sk) {
     sk->writing = true;
+    sk->written = 0;
     const uint64_t write = ++sk->writeSerial;
     sk->writeTimer.expires_after(std::chrono::milliseconds(SendTimeout));
     sk->writeTimer.async_wait([weak = weak_from_this(), sk, write](const std::error_code& error) {
         if (error) return;
         if (auto self = weak.lock()) self->WriteTimedOut(sk, write);
     });
-    asio::async_write(sk->socket, asio::buffer(sk->writes.front()), Handlers::Written(*this, sk));
+    WriteSome(sk);
 }
 
-void TCPPeer::WriteDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error) {
+// Under the socket's lock, like every start of an operation on the connection, so that none of them runs while
+// another thread closes it.
+void TCPPeer::WriteSome(const std::shared_ptr<PeerSocket>& sk) {
+    const std::vector<uint8_t>& head = sk->writes.front();
+    sk->socket.async_write_some(asio::buffer(head.data() + sk->written, head.size() - sk->written),
+                                Handlers::Written(*this, sk));
+}
+
+void TCPPeer::WriteDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n) {
     {
         std::lock_guard guard(sk->lock);
+        if (!error && !sk->abandoned) {
+            sk->written += n;
+            if (sk->written < sk->writes.front().size()) return WriteSome(sk); // the rest of the packet
+        }
         sk->writeTimer.cancel();
         sk->writing = false;
         if (error || sk->abandoned) {
@@ -347,6 +356,8 @@ void TCPPeer::Post(const std::shared_ptr<NetPacket>& packet) {
         sink_->AddPacket(ToValue(packet));
     } catch (const std::exception& e) {
         Log::Error("the network manager failed on a packet \"{}\": {}", packet->mark, e.what());
+    } catch (...) {
+        Log::Error("the network manager failed on a packet \"{}\"", packet->mark);
     }
 }
 

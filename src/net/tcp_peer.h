@@ -46,7 +46,7 @@ public:
     // Shuts the current connection down and forgets it; no event. Nothing when there is none.
     void Close();
     // Start the next read of the length field or of the body; the read chain calls them itself, and a call while
-    // a read is pending does nothing.
+    // a read is pending, or once the connection is lost, does nothing.
     void ReceiveHeader();
     void ReceiveBody();
     // Hands an event packet of `msg` about `sk` to the sink, on the calling thread.
@@ -70,7 +70,8 @@ private:
     void HeaderDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n);
     void BodyDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n);
     void StartWrite(const std::shared_ptr<PeerSocket>& sk);
-    void WriteDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error);
+    void WriteSome(const std::shared_ptr<PeerSocket>& sk);
+    void WriteDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n);
     void WriteTimedOut(const std::shared_ptr<PeerSocket>& sk, uint64_t write);
     void DeliverBody(const std::shared_ptr<PeerSocket>& sk);
     void LostWithNoData(const std::shared_ptr<PeerSocket>& sk, const char* line);
@@ -85,7 +86,6 @@ private:
 
     std::recursive_mutex lock_; // the client's lock
     uint64_t attempt_ = 0;      // under the lock: each Connect and Close starts a new one, so late resolves die
-    bool reading_ = false;      // under the lock: a read of the current connection is pending
 
     mutable std::mutex socketLock_; // guards only the pointer below; nothing is called while holding it
     std::shared_ptr<PeerSocket> socket_;

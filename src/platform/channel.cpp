@@ -7,6 +7,7 @@
 #include "scripthost/script_host_manager.h"
 
 #include <array>
+#include <exception>
 
 namespace garrison::ChannelSystem {
 
@@ -35,7 +36,12 @@ void Channel::Logout() {
                     .param = Params({Value::Text("CHANGE_GUIDEUI_SORTORDER")}),
                     .paramFullName = TypeNames({"System.String"})},
     };
-    ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
+    // The logout of every channel goes on after this step, whatever the game makes of the notification.
+    try {
+        ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
+    } catch (const std::exception& e) {
+        Log::Error("Channel Logout: the notification CHANGE_GUIDEUI_SORTORDER failed: {}", e.what());
+    }
 }
 
 void Channel::Pay(std::shared_ptr<RechargeItemVo>) {}

@@ -233,6 +233,37 @@ MonoClass* CachedClass(ScriptDomain& domain, const TypeInfo& type, MonoClass* (*
 
 MonoClass* ClassOf(ScriptDomain& domain, const TypeInfo& type);
 
+// ---- byte arrays ----
+
+MonoClass* ByteArrayClass() {
+    static MonoClass* const klass = mono_array_class_get(mono_get_byte_class(), 1);
+    return klass;
+}
+
+// A native list of bytes as a new managed byte[] holding a copy of them.
+MonoObject* NewByteArray(const Value& list, MonoDomain* md) {
+    const ListOps& ops = *list.Type()->list;
+    size_t n = ops.size(list.Ptr());
+    MonoArray* array = mono_array_new(md, mono_get_byte_class(), n);
+    auto* to = mono_array_addr(array, uint8_t, 0);
+    if (IsByteArray(*list.Type())) {
+        if (n != 0) std::memcpy(to, static_cast<const std::vector<uint8_t>*>(list.Ptr())->data(), n);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = FromValue<uint8_t>(ops.get(list.Ptr(), i, list));
+    }
+    return reinterpret_cast<MonoObject*>(array);
+}
+
+// A managed byte[] as a new native byte vector holding a copy of its bytes.
+Value BytesOfArray(MonoObject* object) {
+    auto* array = reinterpret_cast<MonoArray*>(object);
+    const auto* from = mono_array_addr(array, uint8_t, 0);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(from, from + mono_array_length(array));
+    void* at = bytes.get();
+    return Value::Reference(TypeOf<std::vector<uint8_t>>(), at, std::move(bytes));
+}
+
 MonoClass* MakeGenericClass(ScriptDomain& domain, const TypeInfo& type) {
     std::vector<MonoClass*> args;
     for (const TypeInfo* a : type.args) {
@@ -262,6 +293,7 @@ MonoClass* MakeGenericClass(ScriptDomain& domain, const TypeInfo& type) {
 MonoClass* ClassOf(ScriptDomain& domain, const TypeInfo& type) {
     if (&type == &HotObjectType()) return mono_get_object_class();
     if (MonoClass* p = PrimitiveClass(type.kind)) return p;
+    if (IsByteArray(type)) return ByteArrayClass();
     if (type.kind == Kind::List || type.kind == Kind::Map || type.kind == Kind::Function)
         return CachedClass(domain, type, &MakeGenericClass);
     for (const TypeInfo* t = &type; t != nullptr; t = t->base)
@@ -706,6 +738,7 @@ Value ToValue(MonoObject* object, const TypeInfo& wanted) {
     case Kind::List:
     case Kind::Map: {
         if (object == nullptr) return Value::Null(wanted);
+        if (IsByteArray(wanted) && mono_object_get_class(object) == ByteArrayClass()) return BytesOfArray(object);
         ScriptDomain& domain = DomainOf(object);
         if (WrapperCell* cell = domain.Wrappers().CellOf(object)) {
             const Value& v = cell->value;
@@ -796,6 +829,8 @@ MonoObject* ToManagedAs(const Value& v, const TypeInfo& type) {
         return domain.Wrappers().WrapperOf(v);
     case Kind::List:
     case Kind::Map: {
+        // Bytes: a new byte[] of them.
+        if (v.GetKind() == Kind::List && (IsByteArray(type) || IsByteArray(*v.Type()))) return NewByteArray(v, md);
         // A live view: a LiveList / LiveMap of the element types whose cell holds the view, one per collection.
         MonoClass* klass = ClassOf(domain, *v.Type());
         if (klass == nullptr) throw ReflectionError("the contract has no live collection for " + v.Type()->FullName());
@@ -848,6 +883,7 @@ MonoObject* ToManaged(const Value& v, HotType& wanted) {
         return ToManagedAs(v, *native);
     }
     // A native list where an array is wanted: a new array of its elements.
+    if (v.GetKind() == Kind::List && klass == ByteArrayClass()) return NewByteArray(v, domain.RuntimeDomain());
     if (v.GetKind() == Kind::List && IsVectorClass(klass)) return ArrayOf(v, klass, domain);
     MonoObject* o = ToManaged(v);
     if (o != nullptr && mono_object_isinst(o, klass) == nullptr)

@@ -9,6 +9,7 @@
 //   Object, Record                 the one wrapper of the native object (WrapperCache)
 //   List, Map                      a LiveList / LiveMap bound to the live view of the native container (made
 //                                  anew each time the view crosses); one made in managed code is copied in
+//   std::vector<uint8_t>           a new byte[] copied from the bytes; a byte[] is copied into a new vector
 //   Function                       a managed delegate: the native callable's carrier, or the managed delegate
 //                                  itself when the callable came from managed code
 //   Any                            whatever the value is; a hot object travels inside a Value and comes back as

@@ -56,6 +56,22 @@ TEST_F(ShowBox, TheShortFormShowsTitleAndTextAndItsCloseClickRunsTheCallbackThen
     EXPECT_FALSE(box);
 }
 
+TEST_F(ShowBox, ALongMessageStartsAtTheTopOfItsAreaAndLosesOnlyItsEnd) {
+    std::string message;
+    for (int i = 0; i < 12; ++i)
+        message += "The download failed five times in a row; check the network and start again. ";
+    Windowed();
+    Handle<SceneObject> box = HotShowBox::Show("Update failed", message, nullptr);
+    ASSERT_TRUE(box);
+    Frames(1);
+    const Text& content = *PartOf(*box, "BG/Content").GetComponent<Text>();
+    const std::vector<TextRun>& runs = content.layout().runs();
+    ASSERT_GT(runs.size(), 2u);
+    EXPECT_GE(runs.front().y, 0.f) << "the first line lies inside the text area, not over the title";
+    EXPECT_GT(runs.back().y + runs.back().height, content.rectTransform().rect().height)
+        << "the message is long enough to be cut";
+}
+
 TEST_F(ShowBox, EachButtonOfTheLongFormRunsOnlyItsOwnCallback) {
     struct Case {
         const char* button;

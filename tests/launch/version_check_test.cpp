@@ -73,6 +73,31 @@ TEST_F(VersionCheck, WritesTheListFormatLineByLine) {
                        "IsMd5Name=\"True\">5</level>\n");
 }
 
+// The server's list escapes what XML needs escaped; the local list that the check writes must read back the same,
+// or every later start would find it unreadable and download everything again.
+TEST_F(VersionCheck, NamesAndVersionsWithMarkupCharactersSurviveTheRewrittenList) {
+    HotFile odd{.name = "a/R&D.ab", .bytes = "odd"};
+    HotFile served = odd;
+    served.name = "a/R&amp;D.ab";
+    std::string list = ListText("1.0 &lt;beta&gt;", {served});
+    size_t text = list.find(">1</level>");
+    ASSERT_NE(text, std::string::npos);
+    list.replace(text, 10, ">1 &quot;x&quot; &amp; y</level>");
+    server.Put("/LevelVersion.xml", list);
+    server.Put("/" + odd.name, odd.bytes);
+    PlayerPrefs::SetInt("appversion", 1);
+
+    ASSERT_TRUE(RunCheck());
+    ExpectInstalled({odd});
+    VersionMap local = LocalEntries();
+    EXPECT_EQ(local.at("appversion")->version, "1.0 <beta>");
+    EXPECT_EQ(local.at(odd.name)->version, "1 \"x\" & y");
+
+    server.ClearRequests();
+    ASSERT_TRUE(RunCheck());
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /LevelVersion.xml"});
+}
+
 TEST_F(VersionCheck, AFreshInstallationDownloadsEveryFileUnderItsStoredName) {
     std::string plain = "localization,China\nhello,你好\n";
     std::vector<HotFile> files = {
@@ -140,6 +165,19 @@ TEST_F(VersionCheck, ComparesByMd5FlagAndPresenceAndDeletesWhatTheServerDropped)
     EXPECT_FALSE(fs::exists(HotFolder() / gone.RealName()));
     EXPECT_FALSE(fs::exists(HotFolder() / oldRenamed.RealName()));
     EXPECT_FALSE(LocalEntries().contains(gone.name));
+}
+
+TEST_F(VersionCheck, AFileSharedByTwoMd5NamedEntriesStaysWhileAKeptEntryNamesIt) {
+    HotFile moved{.name = "a/x.ab", .bytes = "equal bytes", .md5Name = true};
+    HotFile kept{.name = "a/y.ab", .bytes = "equal bytes", .md5Name = true};
+    ASSERT_EQ(moved.RealName(), kept.RealName());
+    PlayerPrefs::SetInt("appversion", 1);
+    Install({moved, kept});
+    moved.md5Name = false; // now stored under its own name: downloaded again
+    Publish({moved, kept});
+
+    ASSERT_TRUE(RunCheck());
+    ExpectInstalled({moved, kept});
 }
 
 TEST_F(VersionCheck, OnlyAServerMajorVersionBelowTheLocalOneAsksForANewApplication) {

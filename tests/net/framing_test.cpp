@@ -5,6 +5,8 @@
 #include "net/socket_errors.h"
 #include "net_fixture.h"
 
+#include <asio/error.hpp>
+
 #include <cerrno>
 #include <stdexcept>
 
@@ -55,10 +57,15 @@ TEST(SocketErrorOf, NamesTheErrorsByTheGamesNumbers) {
     for (const Row& row : {Row{ETIMEDOUT, 10060, "TimedOut"}, Row{ECONNRESET, 10054, "ConnectionReset"},
                            Row{EHOSTDOWN, 10064, "HostDown"}, Row{ECONNREFUSED, 10061, "ConnectionRefused"},
                            Row{EPIPE, 10058, "Shutdown"}, Row{EIO, EIO, "SocketError"}}) {
-        ClientNetwork::SocketError error = ClientNetwork::SocketErrorOf(std::error_code(row.value, std::system_category()));
-        EXPECT_EQ(error.code, row.code) << row.name;
-        EXPECT_EQ(error.name, row.name);
+        // As the socket layer reports them, and as the system's own numbers.
+        for (const std::error_category* category : {&asio::system_category(), &std::system_category()}) {
+            ClientNetwork::SocketError error = ClientNetwork::SocketErrorOf(std::error_code(row.value, *category));
+            EXPECT_EQ(error.code, row.code) << row.name << " " << category->name();
+            EXPECT_EQ(error.name, row.name) << category->name();
+        }
     }
+    EXPECT_EQ(ClientNetwork::SocketErrorOf(asio::error::timed_out).code, 10060);
+    EXPECT_EQ(ClientNetwork::SocketErrorOf(asio::error::connection_reset).code, 10054);
 }
 
 TEST(IPv6, AnyAddressStaysAsItIsAndIPv4) {
@@ -79,6 +86,8 @@ TEST_F(NetTest, TheGameFramesAndAsksTheAddressTypeThroughTheContract) {
     EXPECT_EQ(Game("Frame", {Value::Number(TypeOf<int32_t>(), 40000)}).AsString(), "ArgumentException kept=3");
     EXPECT_EQ(Game("IPType", {Value::Text("192.168.1.9")}).AsString(), "192.168.1.9 InterNetwork=2");
     EXPECT_EQ(Game("Constants").AsString(), "2 10000 5000 15000 10002 3");
+    // The byte members are C# arrays, each a copy of the packet's bytes made where it crosses.
+    EXPECT_EQ(Game("Copies").AsString(), "00-05-01-02-03 00-05 09-02-03 fresh null->(0)");
     EXPECT_EQ(State(), "Closed connected=False sending=True socket=null");
 }
 

@@ -3,6 +3,7 @@
 // that nothing of a closed or replaced connection reaches the game.
 
 #include "common/config_data.h"
+#include "log_capture.h"
 #include "net/net_packet.h"
 #include "net/peer_socket.h"
 #include "net/tcp_peer.h"
@@ -136,6 +137,136 @@ TEST_F(NetTest, ConnectOnAConnectedClientStartsOverAndTheOldConnectionNeverSpeak
     fresh.Write(Frame("fresh"));
     EXPECT_EQ(Take(1), "receiveMessage:fresh");
     EXPECT_EQ(TakeAfter(0.05), "");
+}
+
+// A listener whose accept queue is full: the handshake of a further connection goes unanswered, so a connect to
+// it stays pending.
+class StuckServer {
+public:
+    StuckServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t size = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~StuckServer() {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    int port = 0;
+
+private:
+    int listener_;
+    std::array<int, 3> fillers_{};
+};
+
+// A connect that has not completed yet is the old connection too: closing or replacing it silences it.
+TEST_F(NetTest, APendingConnectThatIsClosedOrReplacedPostsNothing) {
+    StuckServer stuck;
+    Connect(stuck.port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(State(), "Connecting connected=False sending=True socket=set") << "the connect did not stay pending";
+    Game("Close");
+    EXPECT_EQ(TakeAfter(0.1), "");
+    EXPECT_EQ(State(), "Closed connected=False sending=True socket=null");
+
+    LoopbackServer good;
+    Connect(stuck.port);
+    Connect(good.port);
+    ServerConnection connection = good.Accept();
+    ASSERT_TRUE(connection.Valid());
+    EXPECT_EQ(Take(2), "OnConnected@current;SDKWaitConnect@current");
+    EXPECT_EQ(TakeAfter(0.1), "");
+}
+
+// A game may drop the connection by writing mSocket instead of closing it: the forgotten connection's pending
+// read must neither reach the game nor keep the next connection from reading.
+TEST_F(NetTest, AConnectionTheGameForgotNeitherSpeaksNorKeepsTheNextFromReading) {
+    LoopbackServer first, second;
+    ServerConnection old = Connected(first);
+    Game("ForgetSocket");
+    Connect(second.port);
+    ServerConnection fresh = second.Accept();
+    ASSERT_TRUE(fresh.Valid());
+    EXPECT_EQ(Take(2), "OnConnected@current;SDKWaitConnect@current");
+    old.Write(Frame("old"));
+    fresh.Write(Frame("fresh"));
+    EXPECT_EQ(Take(1), "receiveMessage:fresh");
+    old.CloseOrderly();
+    EXPECT_EQ(TakeAfter(0.05), "");
+}
+
+TEST_F(NetTest, ReconnectGoesToTheConfiguredLoginServer) {
+    LoopbackServer server;
+    const std::string ip = ConfigData::IP_Extranet_Login;
+    const int port = ConfigData::Port_Login;
+    ConfigData::IP_Extranet_Login = "127.0.0.1";
+    ConfigData::Port_Login = server.port;
+    LogCapture log;
+    Game("Reconnect");
+    ServerConnection connection = server.Accept();
+    ConfigData::IP_Extranet_Login = ip;
+    ConfigData::Port_Login = port;
+    ASSERT_TRUE(connection.Valid());
+    EXPECT_EQ(Take(2), "OnConnected@current;SDKWaitConnect@current");
+    EXPECT_TRUE(log.Contains("->>>start connect     ip:127.0.0.1     port:" + std::to_string(server.port)));
+}
+
+TEST_F(NetTest, ReadsAskedForOutsideAConnectionLogTheStateAndDoNothing) {
+    LogCapture log;
+    Game("ReadHeader");
+    Game("ReadBody");
+    EXPECT_TRUE(log.Contains("接收包头时出现状态异常：Closed"));
+    EXPECT_TRUE(log.Contains("接收包体时出现状态异常：Closed"));
+    LoopbackServer server;
+    ServerConnection connection = Connected(server);
+    Game("ReadHeader"); // a read is already pending: a second one would split the stream
+    connection.Write(Frame("one") + Frame("two"));
+    EXPECT_EQ(Take(2), "receiveMessage:one;receiveMessage:two");
+    connection.Reset();
+    EXPECT_EQ(Take(1), "OnNetException@current");
+    Game("ReadHeader");
+    EXPECT_TRUE(log.Contains("接收包头时出现状态异常：Error"));
+    EXPECT_EQ(TakeAfter(0.05), "");
+}
+
+// Where in a frame the connection ends decides the line logged for it.
+TEST_F(NetTest, ALostConnectionLogsWhereItWasLost) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        bool reset;
+        const char* line;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"closed before a length field", "", false, "socket 断开? False", "OnLost@current"},
+        {"closed inside a body", Frame("cut off").substr(0, 4), false, "Socket断开? False", "OnLost@current"},
+        {"reset", "", true, "10054,ConnectionReset", "OnNetException@current"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log(Log::Level::Error);
+        LoopbackServer server;
+        ServerConnection connection = Connected(server);
+        if (!c.tail.empty()) connection.Write(c.tail);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.reset ? connection.Reset() : connection.CloseOrderly();
+        EXPECT_EQ(Take(1), c.event) << c.name;
+        EXPECT_TRUE(log.Contains(c.line)) << c.name;
+        EXPECT_EQ(log.Captured().size(), 1u) << c.name;
+        Game("Close");
+    }
 }
 
 TEST_F(NetTest, AConnectThatCannotBeMadeIsConnectFailed) {

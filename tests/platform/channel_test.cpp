@@ -158,6 +158,18 @@ TEST_F(ChannelTest, LogoutTellsTheGamesFacadeToResortTheGuide) {
     EXPECT_EQ(TakeNotes(), "CHANGE_GUIDEUI_SORTORDER");
 }
 
+TEST_F(ChannelTest, ALogoutWhoseNotificationFailsLogsItAndReturns) {
+    LoadGame();
+    auto failing =
+        std::array{InvokeStack{.Name = "failing", .invokeType = InvokeType::Field, .param = Params({ToValue(true)})}};
+    ScriptHostManager::Invoke(std::string_view("AppFacade"), failing);
+    Channel channel;
+    EXPECT_NO_THROW(channel.Logout()) << "a channel's own logout follows this step";
+    ASSERT_FALSE(Lines().empty());
+    EXPECT_EQ(Lines().back().level, Log::Level::Error);
+    EXPECT_NE(Lines().back().text.find("the facade is broken"), std::string::npos) << Lines().back().text;
+}
+
 TEST_F(ChannelTest, LogoutBeforeTheGameIsLoadedOnlyLogs) {
     Channel channel;
     channel.Logout();
@@ -181,6 +193,21 @@ TEST_F(ChannelTest, TheGameFillsARechargeItemThatTheChannelReads) {
     EXPECT_EQ(item->SdkId, "sku.gems");
     EXPECT_EQ(item->Diamon, 0) << "what the game does not set stays zero";
     EXPECT_EQ(item->Give, 0);
+}
+
+TEST_F(ChannelTest, TheGameKeepsItemsInAListAndPaysForOneThroughTheChannel) {
+    struct Till : Channel {
+        std::shared_ptr<RechargeItemVo> paid;
+        void Pay(std::shared_ptr<RechargeItemVo> data) override { paid = std::move(data); }
+    };
+    LoadGame();
+    auto till = std::make_shared<Till>();
+    std::shared_ptr<Channel> channel = till;
+    EXPECT_EQ(Game("ChannelGame", "PaySecond", {ToValue(channel)}).AsString(), "3|1:Pack1:1.5|2:Pack2:3|3:Pack3:4.5");
+    ASSERT_NE(till->paid, nullptr) << "the call reaches the channel's own Pay";
+    EXPECT_EQ(till->paid->ID, 2);
+    EXPECT_EQ(till->paid->Name, "Pack2");
+    EXPECT_EQ(till->paid->Money, 3.f);
 }
 
 TEST_F(ChannelTest, ChannelDataPrintsItsShopFields) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace garrison {
@@ -194,6 +195,41 @@ TEST_F(MarshalTest, ListAndMapViewsStayLive) {
     mapBack.Type()->map->set(mapBack.Ptr(), Value::Text("k"), Value::Text("v"));
     EXPECT_EQ(LanguageMgr::dicLanguage["k"], "v");
     LanguageMgr::dicLanguage.clear();
+}
+
+TEST_F(MarshalTest, ByteVectorsCrossAsByteArraysCopiedEachWay) {
+    MonoClass* byteArray = mono_array_class_get(mono_get_byte_class(), 1);
+    EXPECT_EQ(ManagedClassOf(TypeOf<std::vector<uint8_t>>()), byteArray);
+    EXPECT_EQ(ReflectedTypeOf(byteArray), &TypeOf<std::vector<uint8_t>>());
+
+    auto packet = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{0, 7, 0xff});
+    for (const Value& native : {Value::Reference(TypeOf<std::vector<uint8_t>>(), packet.get(), packet),
+                                ToValue(std::vector<uint8_t>{})}) {
+        const auto& bytes = *static_cast<const std::vector<uint8_t>*>(native.Ptr());
+        SCOPED_TRACE(bytes.size());
+        MonoObject* managed = ToManaged(native);
+        ASSERT_NE(managed, nullptr);
+        ASSERT_EQ(mono_object_get_class(managed), byteArray);
+        auto* array = reinterpret_cast<MonoArray*>(managed);
+        ASSERT_EQ(mono_array_length(array), bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), mono_array_addr(array, uint8_t, 0)));
+        EXPECT_NE(ToManaged(native), managed); // a new array at each crossing
+
+        // Back: a new vector of the array's bytes; writing into either side leaves the other as it was.
+        Value back = ToValue(managed, TypeOf<std::vector<uint8_t>>());
+        ASSERT_EQ(back.Type(), &TypeOf<std::vector<uint8_t>>());
+        EXPECT_NE(back.Ptr(), native.Ptr());
+        EXPECT_EQ(FromValue<std::vector<uint8_t>>(back), bytes);
+        if (!bytes.empty()) {
+            mono_array_set(array, uint8_t, 0, 42);
+            EXPECT_EQ(bytes[0], 0);
+            EXPECT_EQ(FromValue<std::vector<uint8_t>>(back)[0], 0);
+        }
+    }
+    EXPECT_TRUE(ToValue(static_cast<MonoObject*>(nullptr), TypeOf<std::vector<uint8_t>>()).IsNull());
+    // Other lists stay live views.
+    EXPECT_NE(mono_object_get_class(ToManaged(ToValue(std::vector<int32_t>{1}))),
+              mono_array_class_get(mono_get_int32_class(), 1));
 }
 
 TEST_F(MarshalTest, NativeCallbacksBecomeDelegatesAndComeBackAsThemselves) {

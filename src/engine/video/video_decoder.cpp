@@ -74,10 +74,15 @@ struct VideoDecoder::Impl {
         }
     }
 
-    void Convert(VideoFrame& frame) {
+    // False, with the error set, for a picture that cannot be shown: the stream may change its size or format
+    // midway, past what the header promised.
+    bool Convert(VideoFrame& frame) {
         int w = picture->width, h = picture->height;
+        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+            return Fail(fmt::format("video: a picture of {}x{} in the stream", w, h));
         scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_RGBA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (scaler == nullptr) return Fail("video: cannot convert the pictures of the stream");
         frame.width = w;
         frame.height = h;
         frame.rgba.resize(static_cast<size_t>(w) * h * 4);
@@ -89,6 +94,7 @@ struct VideoDecoder::Impl {
         if (pts == AV_NOPTS_VALUE) pts = picture->pts;
         if (pts != AV_NOPTS_VALUE && firstPts == AV_NOPTS_VALUE) firstPts = pts;
         frame.time = pts == AV_NOPTS_VALUE ? frame.time : static_cast<double>(pts - firstPts) * timeBase;
+        return true;
     }
 };
 
@@ -158,9 +164,9 @@ bool VideoDecoder::Next(VideoFrame& frame) {
         impl_->ended = true;
         return false;
     }
-    impl_->Convert(frame);
+    bool converted = impl_->Convert(frame);
     av_frame_unref(impl_->picture);
-    return true;
+    return converted;
 }
 
 const std::string& VideoDecoder::error() const {

@@ -1,6 +1,7 @@
 #include "scripthost/contract/csharp_names.h"
 
 #include "engine/reflect.h"
+#include "scripthost/contract/shape.h"
 
 #include <algorithm>
 #include <cctype>
@@ -236,6 +237,7 @@ std::string CSharpNames::TypeText(const TypeInfo& type, std::string* why) {
         return "global::" + place.fullName;
     }
     case Kind::List: {
+        if (IsByteArray(type)) return "byte[]";
         std::string inner;
         std::string element = TypeText(*type.args.at(0), &inner);
         if (element.empty())
@@ -291,6 +293,8 @@ std::optional<std::string> CSharpNames::Unify(const TypeInfo& a, const TypeInfo&
         return "T";
     }
     if (a.kind != b.kind) return std::nullopt;
+    // A byte array is no LiveList<byte>: it unifies only with itself.
+    if (IsByteArray(a) || IsByteArray(b)) return &a == &b ? std::optional<std::string>("byte[]") : std::nullopt;
     auto unifyAll = [&](std::string head, std::vector<const TypeInfo*> as,
                         std::vector<const TypeInfo*> bs) -> std::optional<std::string> {
         if (as.size() != bs.size()) return std::nullopt;

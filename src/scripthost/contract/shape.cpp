@@ -3,6 +3,8 @@
 #include "engine/reflect.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace garrison {
 
@@ -75,6 +77,10 @@ size_t PlainAlignment(const TypeInfo& type) {
 }
 
 } // namespace
+
+bool IsByteArray(const TypeInfo& type) {
+    return &type == &TypeOf<std::vector<uint8_t>>();
+}
 
 bool IsBlittable(const TypeInfo& type) {
     if (type.kind != Kind::Struct || type.base != nullptr) return false;

@@ -11,8 +11,12 @@
 //   Ref   a pointer to the value's bytes in managed memory (`ref T` / `out T` in C#, `void*` natively):
 //         floats, doubles and value types whose stored fields are all plain data (see IsBlittable).
 //   Obj   a managed reference (`object` in C#, `MonoObject*` natively): texts, engine objects and records
-//         (their wrappers), live lists and maps, delegates, `Any`, and value types that are not plain data
-//         (boxed).
+//         (their wrappers), live lists and maps, byte arrays, delegates, `Any`, and value types that are not
+//         plain data (boxed).
+//
+// Byte vectors (std::vector<uint8_t>: buffers, file contents, packets) are no live list: they cross as a C#
+// `byte[]` copied at the crossing, a new managed array of the native bytes one way and a new native vector of
+// the array's bytes the other, so that managed code reads and builds them with the runtime's own streams.
 //
 // Internal-call names and native signatures. `<name>` is ShapeName(shape), e.g. "V", "R", "O_WO":
 //   instance  Garrison.Interop.Native::Call_<name>    (int32_t slot, MonoObject* self, a0, a1, [out])
@@ -104,6 +108,9 @@ char CarrierLetter(Carrier carrier);
 // How a value of `type` crosses; nullopt for void. Throws nothing: types that cannot cross at all are the
 // contract model's bind errors, and get Obj here.
 std::optional<Carrier> CarrierOf(const TypeInfo& type);
+
+// std::vector<uint8_t>, which crosses as a copied C# byte[] rather than as a live list.
+bool IsByteArray(const TypeInfo& type);
 
 // A value type whose reflected stored fields are all plain data (numbers, booleans, enumerations, plain value
 // types), so that its managed and native bytes have one layout and it crosses as Ref. Other value types

@@ -2,6 +2,7 @@
 // packet sink that writes down every packet it is handed, and the calls the game makes on the client.
 using System;
 using System.Collections.Generic;
+using System.IO;
 using System.Text;
 using System.Threading;
 using ClientNetwork;
@@ -18,7 +19,9 @@ public class NetworkManager {
     public void AddPacket(NetPacket packet) {
         string line;
         if (packet.mark == "receiveMessage") {
-            line = "receiveMessage:" + Encoding.UTF8.GetString(packet.bodyBytes.ToArray());
+            // Read as a game reads its messages: through a stream over the body.
+            using (var reader = new StreamReader(new MemoryStream(packet.bodyBytes), Encoding.UTF8))
+                line = "receiveMessage:" + reader.ReadToEnd();
         } else {
             string socket = packet.socket == null ? "null" : packet.socket == peer.mSocket ? "current" : "other";
             line = packet.mark + "@" + socket;
@@ -50,19 +53,28 @@ public static class NetGame {
     }
     public static void Connect(string ip, int port) { peer.Connect(ip, port); }
     public static void Close() { peer.Close(); }
+    public static void Reconnect() { peer.Reconnect(); }
+    // Forgets the connection without closing it, as a game may by writing mSocket.
+    public static void ForgetSocket() { peer.mSocket = null; }
+    public static void ReadHeader() { peer.ReceiveHeader(); }
+    public static void ReadBody() { peer.ReceiveBody(); }
     public static void FailOn(string body) { manager.failOn = body; }
     public static void EchoOn(string body) { manager.echoOn = body; }
 
+    // Built as a game builds its messages: written into a stream, framed from the stream's bytes.
     public static void Send(string body) {
+        var stream = new MemoryStream();
+        byte[] text = Encoding.UTF8.GetBytes(body);
+        stream.Write(text, 0, text.Length);
         NetPacket packet = new NetPacket();
-        packet.buildProtoPacket(new List<byte>(Encoding.UTF8.GetBytes(body)));
+        packet.buildProtoPacket(stream.ToArray());
         peer.Send(peer.mSocket, packet);
     }
 
     // One packet of `size` bytes, sent `count` times.
     public static void SendMany(int count, int size) {
         NetPacket packet = new NetPacket();
-        packet.buildProtoPacket(new List<byte>(new byte[size]));
+        packet.buildProtoPacket(new byte[size]);
         for (int i = 0; i < count; i++) peer.Send(peer.mSocket, packet);
     }
 
@@ -78,15 +90,36 @@ public static class NetGame {
     // The framed bytes of a body of `length` bytes, in hex, or the failure's type and whether `bytes` stayed.
     public static string Frame(int length) {
         NetPacket packet = new NetPacket();
-        packet.buildProtoPacket(new List<byte>(new byte[] {7}));
+        packet.buildProtoPacket(new byte[] {7});
         try {
-            packet.buildProtoPacket(new List<byte>(new byte[length]));
+            packet.buildProtoPacket(new byte[length]);
         } catch (ArgumentException e) {
-            return e.GetType().Name + " kept=" + packet.bytes.Count;
+            return e.GetType().Name + " kept=" + packet.bytes.Length;
         }
-        byte[] framed = packet.bytes.ToArray();
+        byte[] framed = packet.bytes;
         return framed.Length + ":" + framed[0].ToString("x2") + framed[1].ToString("x2");
     }
+
+    // The byte members are arrays copied at each crossing: writing into one read from the packet, or into one
+    // after handing it over, leaves the packet's own bytes as they were; a null array sets no bytes.
+    public static string Copies() {
+        NetPacket packet = new NetPacket();
+        byte[] body = {1, 2, 3};
+        packet.buildProtoPacket(body);
+        body[0] = 9;
+        byte[] read = packet.bytes;
+        read[2] = 9;
+        packet.headBytes = new byte[] {0, 5};
+        byte[] head = packet.headBytes;
+        head[1] = 9;
+        packet.bodyBytes = body;
+        body[1] = 9;
+        string same = ReferenceEquals(packet.bytes, packet.bytes) ? "shared" : "fresh";
+        string all = Hex(packet.bytes) + " " + Hex(packet.headBytes) + " " + Hex(packet.bodyBytes) + " " + same;
+        packet.bytes = null;
+        return all + " null->" + Hex(packet.bytes) + "(" + packet.bytes.Length + ")";
+    }
+    static string Hex(byte[] bytes) { return bytes == null ? "null" : BitConverter.ToString(bytes); }
 
     public static string IPType(string ip) {
         string newIp;
@@ -97,7 +130,7 @@ public static class NetGame {
 
     public static string Constants() {
         return NetPacket.headLength + " " + NetPacket.max_body_length + " " + TCPPeer.SendTimeout + " " +
-               TCPPeer.ReceiveTimeout + " " + new NetPacket().bodyBytes.Count + " " + (int)TCPPeer.SocketState.Closed;
+               TCPPeer.ReceiveTimeout + " " + new NetPacket().bodyBytes.Length + " " + (int)TCPPeer.SocketState.Closed;
     }
 }
 
@@ -108,7 +141,7 @@ public class PacketCounter {
     public static long bytes;
     public void AddPacket(NetPacket packet) {
         if (packet.mark != "receiveMessage") return;
-        bytes += packet.bodyBytes.Count;
+        bytes += packet.bodyBytes.Length;
         Interlocked.Increment(ref packets);
     }
 }

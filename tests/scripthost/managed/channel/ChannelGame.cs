@@ -8,7 +8,12 @@ public class AppFacade {
     public static AppFacade Instance { get { if (instance == null) instance = new AppFacade(); return instance; } }
 
     static List<string> notes = new List<string>();
-    public void SendNotification(string name) { notes.Add(name); }
+    // Set by a test: the notifications fail.
+    public static bool failing;
+    public void SendNotification(string name) {
+        if (failing) throw new InvalidOperationException("the facade is broken");
+        notes.Add(name);
+    }
     public void SendNotification(string name, Action callback) { notes.Add("callback:" + name); }
 
     // What the facade was told since the last call, joined by "|".
@@ -35,6 +40,22 @@ public static class ChannelGame {
         item.VipExp = 10;
         item.SdkId = "sku.gems";
         return item;
+    }
+
+    // The shop's list of items, as the game keeps it: the second item is paid for, the list is described.
+    public static string PaySecond(ChannelSystem.Channel channel) {
+        List<RechargeItemVo> shop = new List<RechargeItemVo>();
+        for (int i = 1; i <= 3; ++i) {
+            RechargeItemVo item = new RechargeItemVo();
+            item.ID = i;
+            item.Name = "Pack" + i;
+            item.Money = i * 1.5f;
+            shop.Add(item);
+        }
+        channel.Pay(shop[1]);
+        string all = shop.Count.ToString();
+        foreach (RechargeItemVo item in shop) all += "|" + item.ID + ":" + item.Name + ":" + item.Money;
+        return all;
     }
 
     public static string Describe(ChannelSystem.ChannelData data) { return data.ToString(); }
