@@ -361,12 +361,17 @@ void TCPPeer::Post(const std::shared_ptr<NetPacket>& packet) {
     }
 }
 
+std::shared_ptr<NetPacket> TCPPeer::ReadStateCopy() {
+    std::lock_guard lock(lock_);
+    return std::make_shared<NetPacket>(*packet_);
+}
+
 GARRISON_ENUM_NAMED(TCPPeer::SocketState, "ClientNetwork::TCPPeer::SocketState", Connecting, Connected, Error, Closed)
 
 GARRISON_REFLECT(ClientNetwork::TCPPeer) {
     r.Constructor<std::shared_ptr<NetworkManagerAdapter>>();
     r.Property("mSocket", &TCPPeer::mSocket, &TCPPeer::set_mSocket);
-    r.Property("mPacket", &TCPPeer::mPacket);
+    r.Property("mPacket", &TCPPeer::ReadStateCopy);
     r.Property("isSendSuccess", [](TCPPeer& p) { return p.isSendSuccess.load(); },
                [](TCPPeer& p, bool v) { p.isSendSuccess = v; });
     r.Property("connectSucFlag", [](TCPPeer& p) { return p.connectSucFlag.load(); },

@@ -55,6 +55,9 @@ public:
     std::shared_ptr<PeerSocket> mSocket() const;
     void set_mSocket(std::shared_ptr<PeerSocket> socket);
     const std::shared_ptr<NetPacket>& mPacket() const { return packet_; }
+    // What the game sees of mPacket: a copy of the read state, taken under the client's lock. The socket threads
+    // read into mPacket's own buffers, so the game must never hold or replace them.
+    std::shared_ptr<NetPacket> ReadStateCopy();
     const std::shared_ptr<NetworkManagerAdapter>& networkMgr() const { return sink_; }
     SocketState mState() const { return state_; }
 

@@ -10,7 +10,9 @@
 #include "net_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace garrison::testing {
 namespace {
@@ -58,6 +60,18 @@ TEST_F(NetTest, FramesArriveWholeHoweverTheStreamIsCut) {
         connection.WriteInPieces(c.pieces);
         EXPECT_EQ(Take(2), "receiveMessage:hello;receiveMessage:world!") << c.name;
     }
+}
+
+TEST_F(NetTest, TheGameSeesACopyOfTheReadStateAndCannotReplaceTheBuffersBeingReadInto) {
+    LoopbackServer server;
+    ServerConnection connection = Connected(server);
+    const std::string frame = Frame("whole");
+    connection.Write(frame.substr(0, 4)); // a body read is pending with three bytes still to come
+    for (int i = 0; i < 400 && Game("ReadLength").AsInt() != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Game("TamperWithReadState").AsString(), "2,2");
+    connection.Write(frame.substr(4));
+    EXPECT_EQ(Take(1), "receiveMessage:whole");
 }
 
 TEST_F(NetTest, AnEmptyBodyArrivesAsAnEmptyPacketAndReadingGoesOn) {

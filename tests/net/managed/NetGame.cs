@@ -58,6 +58,15 @@ public static class NetGame {
     public static void ForgetSocket() { peer.mSocket = null; }
     public static void ReadHeader() { peer.ReceiveHeader(); }
     public static void ReadBody() { peer.ReceiveBody(); }
+    public static int ReadLength() { return peer.mPacket.readLength; }
+    // Replaces the receive buffers as far as the game can reach them.
+    public static string TamperWithReadState() {
+        NetPacket state = peer.mPacket;
+        state.headBytes = new byte[1];
+        state.bodyBytes = new byte[1];
+        state.readLength = 7;
+        return peer.mPacket.headBytes.Length + "," + peer.mPacket.readLength;
+    }
     public static void FailOn(string body) { manager.failOn = body; }
     public static void EchoOn(string body) { manager.echoOn = body; }
 
