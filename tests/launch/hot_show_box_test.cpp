@@ -68,7 +68,9 @@ TEST_F(ShowBox, ALongMessageStartsAtTheTopOfItsAreaAndLosesOnlyItsEnd) {
     const std::vector<TextRun>& runs = content.layout().runs();
     ASSERT_GT(runs.size(), 2u);
     EXPECT_GE(runs.front().y, 0.f) << "the first line lies inside the text area, not over the title";
-    EXPECT_GT(runs.back().y + runs.back().height, content.rectTransform().rect().height)
+    EXPECT_LE(runs.back().y + runs.back().height, content.rectTransform().rect().height + 0.5f)
+        << "the last line kept ends inside the text area";
+    EXPECT_GT(content.preferredHeight(), content.rectTransform().rect().height)
         << "the message is long enough to be cut";
 }
 

@@ -336,7 +336,7 @@ void SplitOverlongWords(std::vector<Unit>& units, float maxWidth, Font& font, in
 bool SameSettings(const TextSettings& a, const TextSettings& b) {
     return a.font == b.font && a.fontSize == b.fontSize && a.fontStyle == b.fontStyle && a.color == b.color &&
            a.anchor == b.anchor && a.alignment == b.alignment && a.lineSpacing == b.lineSpacing &&
-           a.richText == b.richText && a.extents == b.extents && a.wrap == b.wrap;
+           a.richText == b.richText && a.extents == b.extents && a.wrap == b.wrap && a.truncate == b.truncate;
 }
 
 int Column(TextAnchor a) {
@@ -415,17 +415,25 @@ void TextLayout::Layout() {
         preferredWidth_ = std::max(preferredWidth_, w);
     preferredHeight_ = lineCount_ * lineHeight;
 
+    // Truncated, the block is the lines that fit from the first on (half a pixel of slack for rounding).
     Vector2 box = settings_.extents;
+    int shown = lineCount_;
+    if (settings_.truncate && lineHeight > 0)
+        shown = std::clamp(static_cast<int>(std::floor((box.y + 0.5f) / lineHeight)), 0, lineCount_);
+    float blockWidth = 0;
+    for (int i = 0; i < shown; ++i)
+        blockWidth = std::max(blockWidth, widths[i]);
+    float blockHeight = shown * lineHeight;
     float blockX = Column(settings_.anchor) == 0   ? 0
-                   : Column(settings_.anchor) == 1 ? (box.x - preferredWidth_) / 2
-                                                   : box.x - preferredWidth_;
+                   : Column(settings_.anchor) == 1 ? (box.x - blockWidth) / 2
+                                                   : box.x - blockWidth;
     float blockY = Row(settings_.anchor) == 0   ? 0
-                   : Row(settings_.anchor) == 1 ? (box.y - preferredHeight_) / 2
-                                                : box.y - preferredHeight_;
-    for (int i = 0; i < lineCount_; ++i) {
+                   : Row(settings_.anchor) == 1 ? (box.y - blockHeight) / 2
+                                                : box.y - blockHeight;
+    for (int i = 0; i < shown; ++i) {
         float lineX = settings_.alignment == TextAlignment::Left     ? 0
-                      : settings_.alignment == TextAlignment::Center ? (preferredWidth_ - widths[i]) / 2
-                                                                     : preferredWidth_ - widths[i];
+                      : settings_.alignment == TextAlignment::Center ? (blockWidth - widths[i]) / 2
+                                                                     : blockWidth - widths[i];
         for (const PlacedPiece& placed : lines[i]) {
             bool merge = !runs_.empty() && runs_.back().y == blockY + i * lineHeight &&
                          runs_.back().color == placed.piece->color;

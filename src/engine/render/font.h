@@ -79,6 +79,9 @@ struct TextSettings {
     // The box the text is placed in, in pixels; a width of 0 or less means no line breaking.
     Vector2 extents{0, 0};
     bool wrap = true;
+    // Only the first lines that fit the box's height are laid out, and the block of those is what `anchor`
+    // places; the preferred size still counts every line.
+    bool truncate = false;
 };
 
 // One run of equal colour on one line, placed in layout pixels: x from the box's left edge, y of the run's top

@@ -54,7 +54,9 @@ float Text::preferredHeight() const {
 
 const TextLayout& Text::layout() const {
     Rect r = rectTransform().rect();
-    drawn_.Build(text, Settings({r.width, r.height}, horizontalOverflow == HorizontalWrapMode::Wrap));
+    TextSettings s = Settings({r.width, r.height}, horizontalOverflow == HorizontalWrapMode::Wrap);
+    s.truncate = verticalOverflow == VerticalWrapMode::Truncate;
+    drawn_.Build(text, s);
     return drawn_;
 }
 
@@ -70,7 +72,6 @@ void Text::OnPopulateMesh(VertexHelper& mesh) {
     std::shared_ptr<Font> f = font ? font : Font::Default();
     for (const TextRun& run : l.runs()) {
         if (run.text.empty()) continue;
-        if (verticalOverflow == VerticalWrapMode::Truncate && run.y + run.height > r.height + 0.5f) continue;
         std::shared_ptr<Texture2D> texture = f ? TextTexture(*f, fontSize, fontStyle, run.text) : nullptr;
         if (!texture) continue; // an unusable font has logged its error; draw no solid boxes in its place
         int slot = static_cast<int>(runTextures_.size());

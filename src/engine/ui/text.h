@@ -2,8 +2,8 @@
 // Text: a graphic that shows UTF-8 text (Chinese included) in its rectangle.
 //
 // The text is laid out inside the rectangle: broken into lines at its width unless the horizontal overflow is
-// Overflow, lines that do not fit its height left out unless the vertical overflow is Overflow, and the block
-// placed by `alignment`. With supportRichText, colour markup is drawn in its colour and not shown.
+// Overflow, the lines past the first ones that fit its height left out unless the vertical overflow is
+// Overflow, and the block of the lines kept placed by `alignment`. With supportRichText, colour markup is drawn in its colour and not shown.
 // preferredWidth is the widest line without breaking; preferredHeight the height of all lines when broken at
 // the rectangle's width. Both are right without a window.
 
@@ -39,7 +39,7 @@ public:
     float preferredHeight() const override;
     const Texture2D* TextureOf(int slot) const override;
 
-    // The layout as drawn in the current rectangle.
+    // The layout as drawn in the current rectangle: truncated, only the lines kept.
     const TextLayout& layout() const;
 
 protected:

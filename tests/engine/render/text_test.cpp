@@ -147,6 +147,39 @@ TEST_F(Text, AnchorPlacesTheBlockAndAlignmentTheLines) {
     }
 }
 
+TEST_F(Text, TruncationLaysOutOnlyTheFirstLinesThatFitAndPlacesThoseAlone) {
+    std::shared_ptr<Font> font = Font::Default();
+    float lineHeight = static_cast<float>(font->LineHeight(20));
+    float ab = static_cast<float>(font->Width("ab", 20)), abcd = static_cast<float>(font->Width("abcd", 20));
+    const Vector2 box{400, lineHeight * 2 + 0.3f};
+    TextLayout layout;
+    TextSettings s = Sized(20, box);
+    s.truncate = true;
+    s.anchor = TextAnchor::LowerLeft;
+    s.alignment = TextAlignment::Right;
+    layout.Build("ab\nabcd\nthe widest line of them all", s);
+    EXPECT_EQ(layout.lineCount(), 3);
+    EXPECT_FLOAT_EQ(layout.preferredHeight(), 3 * lineHeight);
+    EXPECT_NEAR(layout.preferredWidth(), static_cast<float>(font->Width("the widest line of them all", 20)), 2);
+    EXPECT_EQ(layout.plainText(), "ab\nabcd\nthe widest line of them all");
+    ASSERT_EQ(layout.runs().size(), 2u);
+    // The block is the two lines kept: at the bottom of the box, as wide as the wider of them.
+    EXPECT_NEAR(layout.runs()[0].y, box.y - 2 * lineHeight, 1e-3);
+    EXPECT_NEAR(layout.runs()[0].x, abcd - ab, 1e-3);
+    EXPECT_NEAR(layout.runs()[1].x, 0, 1e-3);
+    // Half a pixel short still keeps a line; more does not.
+    s.extents.y = lineHeight * 2 - 0.4f;
+    layout.Build("ab\nabcd\nthe widest line of them all", s);
+    EXPECT_EQ(layout.runs().size(), 2u);
+    s.extents.y = lineHeight * 2 - 1;
+    layout.Build("ab\nabcd\nthe widest line of them all", s);
+    EXPECT_EQ(layout.runs().size(), 1u);
+    // Without truncation the same box lays out every line.
+    s.truncate = false;
+    layout.Build("ab\nabcd\nthe widest line of them all", s);
+    EXPECT_EQ(layout.runs().size(), 3u);
+}
+
 TEST_F(Text, LayoutDrawsItsRunsInTheirColours) {
     TextLayout layout;
     TextSettings s = Sized(40);

@@ -73,6 +73,53 @@ TEST_F(Texts, LinesBelowTheRectangleAreLeftOutUnlessVerticalOverflowIsOn) {
     EXPECT_EQ(mesh.currentVertCount(), 3 * 4);
 }
 
+// Cut to its rectangle, a text keeps its first lines and places those by its alignment: a middle or lower
+// aligned text draws nothing above its rectangle (over a title, say).
+TEST_F(Texts, TruncationKeepsTheFirstLinesThatFitAndAlignsThem) {
+    const float lh = LineHeight();
+    const float height = lh * 2.5f;
+    struct Case {
+        TextAnchor alignment;
+        float firstY; // of the first line, down from the rectangle's top
+    };
+    const Case cases[] = {{TextAnchor::UpperCenter, 0},
+                          {TextAnchor::MiddleLeft, (height - 2 * lh) / 2},
+                          {TextAnchor::MiddleCenter, (height - 2 * lh) / 2},
+                          {TextAnchor::LowerRight, height - 2 * lh}};
+    Handle<Text> t = MakeText("one\ntwo\nthree\nfour\nfive", {300, height});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        t->alignment = c.alignment;
+        const std::vector<TextRun>& runs = t->layout().runs();
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].text, "one");
+        EXPECT_EQ(runs[1].text, "two");
+        EXPECT_NEAR(runs[0].y, c.firstY, 1e-3);
+        EXPECT_NEAR(runs[1].y, c.firstY + lh, 1e-3);
+        EXPECT_FLOAT_EQ(t->preferredHeight(), 5 * lh) << "the preferred height counts every line";
+        VertexHelper mesh;
+        t->BuildMesh(mesh);
+        ASSERT_EQ(mesh.currentVertCount(), 2 * 4);
+        Rect r = t->rectTransform().rect();
+        for (const UIVertex& v : mesh.vertices())
+            EXPECT_LE(v.position.y, r.yMax() + 0.5f);
+    }
+
+    // Overflowing, every line is drawn and the whole block is centred, past both edges.
+    t->alignment = TextAnchor::MiddleCenter;
+    t->verticalOverflow = VerticalWrapMode::Overflow;
+    ASSERT_EQ(t->layout().runs().size(), 5u);
+    EXPECT_NEAR(t->layout().runs()[0].y, (height - 5 * lh) / 2, 1e-3);
+    // A rectangle lower than one line shows nothing, however it is aligned.
+    t->verticalOverflow = VerticalWrapMode::Truncate;
+    t->rectTransform().SetSizeDelta({300, lh - 1});
+    EXPECT_TRUE(t->layout().runs().empty());
+    VertexHelper mesh;
+    t->BuildMesh(mesh);
+    EXPECT_EQ(mesh.currentVertCount(), 0);
+    EXPECT_FLOAT_EQ(t->preferredHeight(), 5 * lh);
+}
+
 TEST_F(Texts, AContentSizeFitterSizesTheTextBeforeTheFramesEnd) {
     Handle<Text> t = MakeText("fits its words", {10, 10});
     Handle<ContentSizeFitter> fitter = t->sceneObject().AddComponent<ContentSizeFitter>();
