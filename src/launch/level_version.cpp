@@ -9,6 +9,7 @@
 #include "engine/scene_object.h"
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace garrison {
@@ -107,6 +108,8 @@ Routine LevelVersion::Start() {
             co_await NextFrame();
     }
     if (downVerDataList.empty()) {
+        // The list forgets what the server dropped; otherwise an up-to-date start leaves it alone.
+        if (dropped_ && !SaveOrStop()) co_return;
         m_keepWaiting = false;
         co_return;
     }
@@ -179,7 +182,8 @@ Routine LevelVersion::OnStreamingCopyToPersistent() {
             continue;
         }
         mutual->OnInitFileProgressUpdate(done, total);
-        auto request = WebRequest::Get(HotDataContext::streamingReadPath() + "/" + entry->RealName());
+        auto request =
+            WebRequest::Get(HotDataContext::streamingReadPath() + "/" + *HotDataContext::StoredName(entry->RealName()));
         co_await request;
         std::string error = request->error();
         if (error.empty()) {
@@ -195,14 +199,12 @@ Routine LevelVersion::OnStreamingCopyToPersistent() {
         mutual->OnInitFileProgressUpdate(done, total);
     }
 
-    std::string written = listText;
-    if (!missing.empty()) {
-        for (const auto& name : missing)
-            localVerDataDic.erase(name);
-        written = ListTextOf(localVerDataDic);
-    }
+    // Written anew rather than copied, so that it holds neither the entries skipped when it was read nor the
+    // files that are missing.
+    for (const auto& name : missing)
+        localVerDataDic.erase(name);
     std::string error;
-    if (!FlushHotFolder(error) || !WriteList(written)) {
+    if (!FlushHotFolder(error) || !WriteList(ListTextOf(localVerDataDic))) {
         Stop(ErrorCode::DownloadFailed, fmt::format("{}{} cannot be written {}", folder, kListFile, error));
         co_return;
     }
@@ -261,10 +263,16 @@ Routine LevelVersion::CheckVersion() {
         }
     }
 
+    // A file the server no longer lists goes, unless a listed entry is stored at the same place (md5-named
+    // entries with equal bytes share one file).
     std::error_code ec;
+    std::set<std::string> listedPaths;
+    for (auto& [name, entry] : netVerDataDic)
+        if (auto path = StoredPath(entry->RealName())) listedPaths.insert(*path);
     for (auto& [name, entry] : localVerDataDic) {
         if (name == kAppVersion || netVerDataDic.contains(name)) continue;
-        if (auto path = StoredPath(entry->RealName())) fs::remove(*path, ec);
+        dropped_ = true;
+        if (auto path = StoredPath(entry->RealName()); path && !listedPaths.contains(*path)) fs::remove(*path, ec);
     }
     for (auto& [name, entry] : netVerDataDic) {
         auto local = localVerDataDic.find(name);

@@ -12,7 +12,9 @@
 // - the local list names only files that are present with its md5: it is saved after the files it names have
 //   been flushed, and before the download loop it is saved without the entries about to be replaced;
 // - names from the server's list and the archive are joined to the hot folder only when they stay inside it
-//   and do not name the list, the archive or the working folder; others are logged and skipped.
+//   and do not name the list, the archive or the working folder; others are logged and skipped. A name is
+//   stored, fetched and read back in one form (HotDataContext::StoredName), so "/a\b" is the file a/b.
+//   Entries are keyed by their names as written; of two names for one stored file the first is kept.
 // So the list always parses, and the next start downloads what is still missing.
 //
 // The routines run on the scene object "LevelVersionBehaviour", which the check destroys when it is done and
@@ -92,14 +94,17 @@ public:
     bool SaveLevelVersion();
     static float GetNeedDownSize(const std::vector<VersionEntry>& list);
 
-    // The absolute place of a listed file, or nothing for a name that is not a safe relative path inside the
-    // hot folder or that names the list, the archive or the working folder.
+    // The absolute place of a listed file: the hot folder joined with HotDataContext::StoredName, where the
+    // index looks for it. Nothing for a name that leaves the hot folder or that names the list, the archive
+    // or the working folder.
     static std::optional<std::string> StoredPath(const std::string& realName);
     // Writes `bytes` beside `path` and renames them into place (directories created). False, with the
     // reason in `error`, when any step fails; nothing is left under `path` then but what was there before.
     static bool WriteBeside(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 private:
+    // The server's address of a listed file: webUrl + "/" + its stored name, percent-escaped.
+    std::string FileAddress(const std::string& realName) const;
     // Ends the check with an error box: nothing after it runs.
     void Stop(ErrorCode code, std::string message);
     // SaveLevelVersion, or the error box when the list cannot be written.
@@ -122,6 +127,7 @@ private:
     bool ReadLocalList(const std::string& text);
 
     bool stopped_ = false; // an error box is up: nothing more runs
+    bool dropped_ = false; // the local list names files the server no longer lists
 };
 
 } // namespace garrison

@@ -36,7 +36,31 @@ std::string Md5Of(const std::vector<uint8_t>& bytes) {
     return Tool::Md5String(std::string(bytes.begin(), bytes.end()));
 }
 
+// Every byte but the unreserved ones and the separators as %XX, so that a name with a space, '#', '?' or '%'
+// asks for that file and nothing else.
+std::string PercentEscaped(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::string LevelVersion::FileAddress(const std::string& realName) const {
+    // Only names with a stored place reach the download list.
+    return webUrl + "/" + PercentEscaped(HotDataContext::StoredName(realName).value_or(realName));
+}
 
 Routine LevelVersion::DownUpdateVersion() {
     // The list first forgets the files about to be replaced, then they go.
@@ -67,7 +91,7 @@ Routine LevelVersion::DownUpdateVersion() {
     for (int i = 0; i < count; ++i) {
         mutual->OnUpdateProgress(i, count);
         LevelVersionData& entry = *downVerDataList[static_cast<size_t>(i)];
-        const std::string url = webUrl + "/" + entry.RealName();
+        const std::string url = FileAddress(entry.RealName());
         Log::Info("down:{}", entry.RealName());
 
         // The existence test: an unreachable network says nothing about the file.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -60,23 +61,6 @@ bool Flag(const std::string& text) {
     if (lower == "true") return true;
     if (lower == "false") return false;
     throw std::runtime_error(fmt::format("flag \"{}\" is not True or False", text));
-}
-
-// The path relative to the hot folder with "." and empty parts dropped, '\' read as '/'.
-std::string Normalised(const std::string& relative) {
-    std::string out;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos) end = relative.size();
-        std::string_view part(relative.data() + start, end - start);
-        if (!part.empty() && part != ".") {
-            if (!out.empty()) out += '/';
-            out += part;
-        }
-        start = end + 1;
-    }
-    return out;
 }
 
 // The list is written as it is read, so that whatever a name holds it comes back the same; the names and
@@ -126,6 +110,7 @@ VersionMap LevelVersion::XmlToVerDictionary(const std::string& xml) {
     if (!root) throw std::runtime_error("not a version list: no root element");
 
     VersionMap entries;
+    std::set<std::string> storedNames;
     for (pugi::xml_node node : root.children()) {
         if (node.type() != pugi::node_element) continue;
         std::string element = node.name();
@@ -147,6 +132,11 @@ VersionMap LevelVersion::XmlToVerDictionary(const std::string& xml) {
                 Log::Error("LevelVersion.xml: entry \"{}\" (md5 \"{}\") would be stored outside the hot files and "
                            "is skipped",
                            entry->name, entry->md5);
+                continue;
+            }
+            // Names that differ only in their separators are one file to the index and on disk.
+            if (!storedNames.insert(*HotDataContext::StoredName(entry->name)).second) {
+                Log::Error("重复:{}", entry->name);
                 continue;
             }
         } else {
@@ -218,13 +208,12 @@ float LevelVersion::GetNeedDownSize(const std::vector<VersionEntry>& list) {
 }
 
 std::optional<std::string> LevelVersion::StoredPath(const std::string& realName) {
-    if (!HotDataContext::IsInsidePath(realName)) return std::nullopt;
-    std::string normal = Normalised(realName);
-    std::string lower = Lower(normal);
+    std::optional<std::string> stored = HotDataContext::StoredName(realName);
+    if (!stored) return std::nullopt;
+    std::string lower = Lower(*stored);
     std::string first = lower.substr(0, lower.find('/'));
-    if (normal.empty() || lower == Lower(kListFile) || lower == kAppVersion || first == kWorkingFolder)
-        return std::nullopt;
-    return HotDataContext::FileReadPath() + normal;
+    if (lower == Lower(kListFile) || lower == kAppVersion || first == kWorkingFolder) return std::nullopt;
+    return HotDataContext::FileReadPath() + *stored;
 }
 
 bool LevelVersion::WriteBeside(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {

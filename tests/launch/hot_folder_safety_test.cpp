@@ -8,7 +8,9 @@
 #include <atomic>
 #include <csignal>
 #include <random>
+#include <sstream>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,11 +22,37 @@ namespace {
 
 using HotFolderSafety = VersionTest;
 
+// Starts this test program again as a child running only `test`, in this test's folder (see IsChild), with
+// `extraEnv` added to the environment. With `output` its standard output and error go to that file.
+pid_t StartChild(const std::string& test, std::vector<std::string> extraEnv, const fs::path& output = {}) {
+    extraEnv.push_back("GARRISON_VERSION_CHILD_ROOT=" + VersionTest::Root().string());
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    for (std::string& e : extraEnv)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string filter = "--gtest_filter=HotFolderSafety." + test;
+    char* argv[] = {const_cast<char*>("test_launch"), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t child = 0;
+    int error = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0);
+    return error == 0 ? child : -1;
+}
+
 TEST_F(HotFolderSafety, HostileNamesAreSkippedAndTheRestIsInstalled) {
-    const std::string outside = (Root() / "outside.ab").string();
-    std::vector<std::string> hostile = {"../escape.ab",     "a/../../escape2.ab",    outside,
-                                        "LevelVersion.xml", "./LevelVersion.xml",    "appversion",
-                                        ".writing/x.ab",    "a\\..\\..\\escape3.ab", "a/"};
+    // An absolute name is not among them: its leading separator is dropped (see listed_names_test.cpp).
+    std::vector<std::string> hostile = {"../escape.ab",       "a/../../escape2.ab", "/../escape5.ab",
+                                        "LevelVersion.xml",   "./LevelVersion.xml", "appversion",
+                                        ".writing/x.ab",      "a\\..\\..\\escape3.ab", "a/",
+                                        "\\LevelVersion.xml", "c:/escape6.ab"};
     std::vector<HotFile> good = NumberedFiles(2);
     std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<levelversion>\n"
                        "<appversion name=\"appversion\">1.0</appversion>\n";
@@ -50,11 +78,10 @@ TEST_F(HotFolderSafety, HostileNamesAreSkippedAndTheRestIsInstalled) {
     ASSERT_TRUE(RunCheck());
     ExpectInstalled(good);
     EXPECT_EQ(LocalEntries().size(), 3u);
-    for (const char* escaped : {"escape.ab", "escape2.ab", "escape3.ab", "escape4"}) {
+    for (const char* escaped : {"escape.ab", "escape2.ab", "escape3.ab", "escape4", "escape5.ab", "escape6.ab"}) {
         EXPECT_FALSE(fs::exists(Root() / escaped)) << escaped;
         EXPECT_FALSE(fs::exists(Root() / "data" / escaped)) << escaped;
     }
-    EXPECT_FALSE(fs::exists(outside));
     EXPECT_FALSE(fs::exists(HotFolder() / "appversion"));
     for (const auto& request : server.Requests())
         EXPECT_TRUE(request.find("res/") != std::string::npos || request == "GET /LevelVersion.xml") << request;
@@ -136,14 +163,18 @@ TEST_F(HotFolderSafety, AFileMissingOnTheServerEndsTheUpdateWithTheNotFoundBox) 
     }
 }
 
-// A write that fails (here: a file-size limit, as a full disk fails it) is an error, never a success.
+// A write that fails (here: a file-size limit, as a full disk fails it) is an error, never a success. The
+// limit holds for a whole process, so the failing check runs in a child of its own (below); this process
+// keeps writing its output freely and looks at what the child left.
 TEST_F(HotFolderSafety, AFailedWriteIsAnErrorBoxAndTheNextStartCompletes) {
+    if (IsChild()) GTEST_SKIP();
     std::vector<HotFile> files = NumberedFiles(3, "res/f", 4096);
     std::string archive = MakeArchive(Root(), ListText("1.0.0", files), files);
     for (bool withArchive : {false, true}) {
         SCOPED_TRACE(withArchive ? "archive, then single files" : "single files");
         fs::remove_all(HotFolder());
         PlayerPrefs::SetInt("appversion", withArchive ? 0 : 1);
+        ASSERT_TRUE(PlayerPrefs::Save());
         Install({}, "1.0.0");
         if (withArchive) {
             Publish(files, "1.0.0", " sizeKB=\"" + std::to_string(archive.size() / 1024 + 1) + "\" md5=\"a\"");
@@ -151,25 +182,27 @@ TEST_F(HotFolderSafety, AFailedWriteIsAnErrorBoxAndTheNextStartCompletes) {
         } else {
             Publish(files);
         }
-        mutual = std::make_shared<RecordingMutual>();
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = previous;
-        small.rlim_cur = 2048;
-        setrlimit(RLIMIT_FSIZE, &small);
-        bool done = RunCheck();
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
+        fs::remove(Root() / "limited.result");
+        pid_t child = StartChild("ChildRunsTheCheckUnderAFileSizeLimit",
+                                 {"GARRISON_VERSION_CHILD_URL=" + server.Url()}, Root() / "limited.log");
+        ASSERT_GT(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(Root() / "limited.log");
+        std::istringstream result(Read(Root() / "limited.result"));
+        int done = -1, boxes = -1, code = -1, appVersion = -1;
+        std::string msg;
+        result >> done >> boxes >> code >> appVersion;
+        std::getline(result >> std::ws, msg, '\0');
+        ASSERT_FALSE(result.bad());
 
-        EXPECT_FALSE(done);
-        ASSERT_EQ(mutual->boxes.size(), 1u);
-        EXPECT_EQ(mutual->boxes[0].code, ErrorCode::DownloadFailed);
-        EXPECT_NE(mutual->boxes[0].msg.find("res/f0"), std::string::npos) << mutual->boxes[0].msg;
+        EXPECT_EQ(done, 0);
+        ASSERT_EQ(boxes, 1) << Read(Root() / "limited.log");
+        EXPECT_EQ(code, static_cast<int>(ErrorCode::DownloadFailed));
+        EXPECT_NE(msg.find("res/f0"), std::string::npos) << msg;
         EXPECT_FALSE(fs::exists(HotFolder() / "res" / "f0"));
         EXPECT_FALSE(LocalEntries().contains("res/f0"));
-        if (withArchive) EXPECT_EQ(PlayerPrefs::GetInt("appversion"), 0);
-        check.reset();
+        if (withArchive) EXPECT_EQ(appVersion, 0);
 
         mutual = std::make_shared<RecordingMutual>();
         ASSERT_TRUE(RunCheck());
@@ -177,6 +210,28 @@ TEST_F(HotFolderSafety, AFailedWriteIsAnErrorBoxAndTheNextStartCompletes) {
         EXPECT_TRUE(!fs::exists(HotFolder() / ".writing") || fs::is_empty(HotFolder() / ".writing"));
         check.reset();
     }
+}
+
+// Run by the test above in a child process: the check against the parent's server with no file allowed past
+// 2 KB (a write past it fails instead of ending the process), then what it showed into "limited.result".
+TEST_F(HotFolderSafety, ChildRunsTheCheckUnderAFileSizeLimit) {
+    const char* url = std::getenv("GARRISON_VERSION_CHILD_URL");
+    if (!IsChild() || !url) GTEST_SKIP() << "started by AFailedWriteIsAnErrorBoxAndTheNextStartCompletes";
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 2048;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) std::_Exit(2);
+    check = std::make_shared<LevelVersion>(url, mutual, 20.0f);
+    bool done = RunUntilSettled();
+    if (setrlimit(RLIMIT_FSIZE, &previous) != 0) std::_Exit(3);
+    std::ofstream out(Root() / "limited.result", std::ios::binary);
+    out << (done ? 1 : 0) << ' ' << mutual->boxes.size() << ' '
+        << (mutual->boxes.empty() ? -1 : static_cast<int>(mutual->boxes[0].code)) << ' '
+        << PlayerPrefs::GetInt("appversion") << ' ' << (mutual->boxes.empty() ? "" : mutual->boxes[0].msg);
+    out.close();
+    std::_Exit(out ? 0 : 4);
 }
 
 // ---- kills at any moment
@@ -233,21 +288,11 @@ TEST_F(HotFolderSafety, KillsAtAnyMomentLeaveAFolderTheNextStartCompletes) {
     Write(StreamingFolder() / files[0].RealName(), files[0].bytes);
     Write(StreamingFolder() / older.RealName(), older.bytes);
 
-    std::string root = "GARRISON_VERSION_CHILD_ROOT=" + Root().string();
-    std::string url = "GARRISON_VERSION_CHILD_URL=" + server.Url();
-    std::string filter = "--gtest_filter=HotFolderSafety.ChildRunsTheCheck";
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    env.push_back(root.data());
-    env.push_back(url.data());
-    env.push_back(nullptr);
     std::mt19937 random(7);
     bool sawFinished = false;
     for (int run = 0; run < 12; ++run) {
-        char* argv[] = {const_cast<char*>("test_launch"), filter.data(), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
+        pid_t child = StartChild("ChildRunsTheCheck", {"GARRISON_VERSION_CHILD_URL=" + server.Url()});
+        ASSERT_GT(child, 0);
         int delayMs = std::uniform_int_distribution<int>(20, 600)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         kill(child, SIGKILL);

@@ -171,16 +171,15 @@ std::vector<std::string> AssetBundleManager::CollectFiles(const std::string& fil
 // ---- bytes
 
 std::optional<std::vector<uint8_t>> AssetBundleManager::BytesFromVersionData(LevelVersionData& entry) {
-    std::string folder = HotDataContext::FileReadPath();
-    if (!folder.empty() && folder.back() == '/') folder.pop_back();
-    auto path = HotDataContext::JoinInside(folder, HotDataContext::TrimSeparators(entry.RealName()));
-    if (!path) {
+    auto stored = HotDataContext::StoredName(entry.RealName());
+    if (!stored) {
         Log::Error("hot file \"{}\" (md5 \"{}\") leaves the hot folder", entry.name, entry.md5);
         return std::nullopt;
     }
-    std::ifstream in(*path, std::ios::binary);
+    const std::string path = HotDataContext::FileReadPath() + *stored;
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Error("hot file cannot be read: {}", *path);
+        Log::Error("hot file cannot be read: {}", path);
         return std::nullopt;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -170,7 +170,7 @@ void HotDataContext::ReadList() {
     if (!bytes) return;
     for (auto& [key, entry] : ParseVersionXML(std::string(bytes->begin(), bytes->end()))) {
         // A name or md5 that leads out of the hot folder would make every later join unsafe.
-        if (!IsInsidePath(key) || !IsInsidePath(StripLeadingSeparators(entry->RealName()))) {
+        if (!StoredName(entry->name) || !StoredName(entry->RealName())) {
             Log::Error("LevelVersion.xml: entry \"{}\" (md5 \"{}\") leaves the hot folder and is ignored", entry->name,
                        entry->md5);
             continue;
@@ -275,13 +275,13 @@ std::optional<std::vector<uint8_t>> HotDataContext::LoadStreamingByte(const std:
 
     std::string folder = streamingReadPath();
     if (folder.rfind("file:///", 0) == 0) folder.erase(0, 8);
-    auto path = JoinInside(folder, StripLeadingSeparators(entry->RealName()));
-    if (!path) {
+    auto stored = StoredName(entry->RealName());
+    if (!stored) {
         Log::Error("LevelVersion.xml: entry \"{}\" (md5 \"{}\") leaves the hot folder and is ignored", entry->name,
                    entry->md5);
         return std::nullopt;
     }
-    auto bytes = ReadFile(*path);
+    auto bytes = ReadFile(folder + "/" + *stored);
     if (!bytes) return std::nullopt;
     if (entry->IsUseEncryption) return DecryptBytes(*bytes);
     return bytes;
@@ -306,6 +306,25 @@ bool HotDataContext::IsInsidePath(const std::string& relative) {
         start = end + 1;
     }
     return true;
+}
+
+std::optional<std::string> HotDataContext::StoredName(const std::string& name) {
+    std::string relative = StripLeadingSeparators(name);
+    if (!IsInsidePath(relative)) return std::nullopt;
+    std::string stored;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos) end = relative.size();
+        std::string_view part(relative.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!stored.empty()) stored += '/';
+            stored += part;
+        }
+        start = end + 1;
+    }
+    if (stored.empty()) return std::nullopt;
+    return stored;
 }
 
 std::optional<std::string> HotDataContext::JoinInside(const std::string& folder, const std::string& relative) {

@@ -68,6 +68,11 @@ public:
     // no "..", no drive or root, no NUL); nothing otherwise. Every join of a listed or requested name uses it.
     static std::optional<std::string> JoinInside(const std::string& folder, const std::string& relative);
     static bool IsInsidePath(const std::string& relative);
+    // Where a listed name (or RealName) is stored, relative to the hot folder, and so the one form in which
+    // the version check writes it, fetches it and every reader joins it: the leading '/' and '\' characters
+    // are dropped, '\' is read as '/', "." and empty parts go. Nothing for a name that would leave the folder
+    // (a "..", a drive or root, a NUL) or that names no file.
+    static std::optional<std::string> StoredName(const std::string& name);
     // `path` without its leading '/' and '\' characters: listed names may carry them.
     static std::string TrimSeparators(const std::string& path);
 

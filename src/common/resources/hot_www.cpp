@@ -40,17 +40,16 @@ std::string HotWWW::NewURl(const std::string& url) {
     auto& list = HotDataContext::Instance()->LevelVersionDic();
     if (auto listed = list.find(path); listed != list.end()) {
         dicUrlOrVersionData[url] = listed->second;
-        const LevelVersionData& entry = *listed->second;
-        if (entry.IsMd5Name) path = path.substr(0, path.find_last_of('/') + 1) + entry.md5;
-        // The index refuses names that leave the hot folder; the join checks again, as every join of a listed
-        // name does.
-        auto inside = HotDataContext::JoinInside(HotDataContext::wwwReadPath(), path);
-        if (!inside) {
+        LevelVersionData& entry = *listed->second;
+        // The file is where the version check stored it. The index refuses names that leave the hot folder;
+        // this checks again, as every join of a listed name does.
+        auto stored = HotDataContext::StoredName(entry.RealName());
+        if (!stored) {
             Log::Error("hot file \"{}\" (md5 \"{}\") leaves the hot folder", entry.name, entry.md5);
             dicUrlOrVersionData.erase(url);
             return {};
         }
-        location = *inside;
+        location = HotDataContext::wwwReadPath() + "/" + *stored;
     } else if (HotDataContext::IsHotUpdate) {
         return path;
     } else if (Contains(path, Application::streamingAssetsPath()) || Contains(path, "HTTP") || Contains(path, "http")) {

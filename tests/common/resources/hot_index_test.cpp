@@ -278,6 +278,32 @@ TEST_F(HotIndex, ServerAddressesAreSettingsWithBuiltInDefaults) {
     PlayerPrefs::Save();                                   // while this test's data folder is there
 }
 
+// The one form in which a listed name is stored, fetched and read back.
+TEST(HotStoredName, DropsLeadingSeparatorsReadsBackslashesAsSlashesAndRefusesWhatLeaves) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> stored;
+    };
+    for (const Row& row : {
+             Row{"DLL/HotFix_Project.dll", "DLL/HotFix_Project.dll"},
+             Row{"/DLL/a.dll", "DLL/a.dll"},
+             Row{"\\/DLL\\a.dll", "DLL/a.dll"},
+             Row{"a/./b//c", "a/b/c"},
+             Row{"a b#?%/c", "a b#?%/c"},
+             Row{"..a/b..", "..a/b.."},
+             Row{"../a", std::nullopt},
+             Row{"a/../../b", std::nullopt},
+             Row{"a\\..\\b", std::nullopt},
+             Row{"c:/a", std::nullopt},
+             Row{"a/", std::nullopt},
+             Row{"", std::nullopt},
+             Row{"/", std::nullopt},
+             Row{"./.", std::nullopt},
+         }) {
+        EXPECT_EQ(HotDataContext::StoredName(row.name), row.stored) << row.name;
+    }
+}
+
 TEST_F(HotIndex, AnEntryPutIntoTheIndexByHandIsCheckedWhenJoined) {
     WriteList({{.name = "Config/ok.pbd"}});
     auto& index = *HotDataContext::Instance();
