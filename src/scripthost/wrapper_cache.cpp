@@ -11,22 +11,88 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace garrison {
 namespace {
 
-// Cells handed back by finalizers, and every cell not yet freed (so that a cell we do not know, or one
-// handed back twice, is ignored). Finalizers run on the runtime's own thread, and during a domain's unload.
-struct ReleaseQueue {
+// Every cell of every cache, and the cells handed back by finalizers. Finalizers run on the runtime's own
+// thread, and during a domain's unload. Slots are made a chunk at a time and kept for the process, so that
+// telling a cell of ours from any other pointer is a search among the chunks, and so that a released or
+// repeated pointer always reads a slot whose state says what it is.
+class CellPool {
+public:
+    static constexpr size_t kChunk = 1024;
+
     std::mutex lock;
-    std::unordered_set<WrapperCell*> known;
-    std::vector<WrapperCell*> queued;
+    std::vector<WrapperCell*> released; // handed back, for the main thread to free
+
+    // Under lock: a free slot, made live.
+    WrapperCell* Take() {
+        if (free_ == nullptr) Grow();
+        WrapperCell* cell = free_;
+        free_ = cell->nextFree;
+        cell->nextFree = nullptr;
+        cell->state = WrapperCell::State::Live;
+        return cell;
+    }
+    // Under lock: `cell` (its value already cleared) back to the free slots.
+    void Put(WrapperCell* cell) {
+        cell->state = WrapperCell::State::Free;
+        cell->cache = nullptr;
+        cell->nextFree = free_;
+        free_ = cell;
+    }
+    // Under lock: whether `pointer` is the start of one of the pool's slots.
+    bool Owns(const void* pointer) const {
+        auto address = reinterpret_cast<uintptr_t>(pointer);
+        auto after = std::upper_bound(starts_.begin(), starts_.end(), address);
+        if (after == starts_.begin()) return false;
+        uintptr_t offset = address - *std::prev(after);
+        return offset < kChunk * sizeof(WrapperCell) && offset % sizeof(WrapperCell) == 0;
+    }
+    // Under lock: calls `visit` with every slot that is not free.
+    template <typename Visit>
+    void ForEachInUse(Visit&& visit) {
+        for (const std::unique_ptr<WrapperCell[]>& chunk : chunks_)
+            for (size_t i = 0; i < kChunk; ++i)
+                if (chunk[i].state != WrapperCell::State::Free) visit(&chunk[i]);
+    }
+
+private:
+    void Grow() {
+        chunks_.push_back(std::make_unique<WrapperCell[]>(kChunk));
+        WrapperCell* chunk = chunks_.back().get();
+        starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), reinterpret_cast<uintptr_t>(chunk)),
+                       reinterpret_cast<uintptr_t>(chunk));
+        for (size_t i = kChunk; i-- > 0;)
+            Put(&chunk[i]);
+    }
+
+    std::vector<std::unique_ptr<WrapperCell[]>> chunks_;
+    std::vector<uintptr_t> starts_; // the chunks' addresses, sorted
+    WrapperCell* free_ = nullptr;
 };
 
-ReleaseQueue& Queue() {
-    static ReleaseQueue queue;
-    return queue;
+CellPool& Pool() {
+    // Never destroyed: cells still held at exit keep values that must not be released after the engine is gone.
+    static CellPool& pool = *new CellPool;
+    return pool;
+}
+
+// Clears the cells' values (outside every lock: a value's release may run any destructor), then gives their
+// slots back under one lock.
+void FreeCells(std::span<WrapperCell* const> cells) {
+    if (cells.empty()) return;
+    for (WrapperCell* cell : cells)
+        cell->value = Value();
+    CellPool& pool = Pool();
+    std::lock_guard lock(pool.lock);
+    for (WrapperCell* cell : cells)
+        pool.Put(cell);
 }
 
 void ReleaseCall(void* cell) noexcept {
@@ -40,7 +106,9 @@ const ScriptRuntime::InternalCall kRelease{"Garrison.Interop.Native::Release",
 
 } // namespace
 
-WrapperCache::WrapperCache(ScriptDomain& domain) : domain_(&domain) {}
+WrapperCache::WrapperCache(ScriptDomain& domain) : domain_(&domain) {
+    entries_.reserve(CellPool::kChunk);
+}
 
 WrapperCache::~WrapperCache() {
     FreeAll();
@@ -84,13 +152,40 @@ MonoClassField* WrapperCache::CellFieldOf(MonoClass* klass) const {
     return nullptr;
 }
 
+const WrapperCache::WrapperClass& WrapperCache::WrapperClassOf(const TypeInfo* type) {
+    auto known = classes_.find(type);
+    if (known != classes_.end()) return known->second;
+    HotType* wrapperClass = nullptr;
+    for (const TypeInfo* t = type; t != nullptr && wrapperClass == nullptr; t = t->base)
+        wrapperClass = domain_->NativeType(*t);
+    if (wrapperClass == nullptr)
+        throw ReflectionError(fmt::format("the contract has no class for {}", type ? type->FullName() : "a value"));
+    MonoClassField* field = CellFieldOf(wrapperClass->Class());
+    if (field == nullptr)
+        throw ReflectionError(fmt::format("the contract class {} keeps no cell", wrapperClass->FullName()));
+    return classes_.try_emplace(type, WrapperClass{wrapperClass->Class(), field}).first->second;
+}
+
 WrapperCell* WrapperCache::NewCell(const Value& value, const Key& key) {
-    auto* cell = new WrapperCell{value, this, {key.a, key.b}};
-    cells_.insert(cell);
-    ReleaseQueue& queue = Queue();
-    std::lock_guard lock(queue.lock);
-    queue.known.insert(cell);
+    CellPool& pool = Pool();
+    WrapperCell* cell = nullptr;
+    {
+        std::lock_guard lock(pool.lock);
+        cell = pool.Take();
+        cell->cache = this;
+    }
+    // Nobody else reaches a live cell before its wrapper does.
+    cell->value = value;
+    cell->key[0] = key.a;
+    cell->key[1] = key.b;
     return cell;
+}
+
+void WrapperCache::Register(const Key& key, std::unordered_map<Key, Entry, KeyHash>::iterator found,
+                            MonoObject* wrapper, WrapperCell* cell) {
+    // The entry is built in place: moving a ref costs as much as making one.
+    if (found != entries_.end()) entries_.erase(found);
+    entries_.try_emplace(key, wrapper, cell);
 }
 
 MonoObject* WrapperCache::WrapperOf(const Value& value) {
@@ -110,18 +205,11 @@ MonoObject* WrapperCache::WrapperOf(const Value& value) {
     auto found = entries_.find(key);
     if (found != entries_.end())
         if (MonoObject* wrapper = found->second.wrapper.Target()) return wrapper;
-    HotType* wrapperClass = nullptr;
-    for (const TypeInfo* t = type; t != nullptr && wrapperClass == nullptr; t = t->base)
-        wrapperClass = domain_->NativeType(*t);
-    if (wrapperClass == nullptr)
-        throw ReflectionError(fmt::format("the contract has no class for {}", type ? type->FullName() : "a value"));
-    MonoClassField* field = CellFieldOf(wrapperClass->Class());
-    if (field == nullptr)
-        throw ReflectionError(fmt::format("the contract class {} keeps no cell", wrapperClass->FullName()));
-    MonoObject* wrapper = mono_object_new(domain_->RuntimeDomain(), wrapperClass->Class());
+    const WrapperClass& wrapperClass = WrapperClassOf(type);
+    MonoObject* wrapper = mono_object_new(domain_->RuntimeDomain(), wrapperClass.klass);
     WrapperCell* cell = NewCell(value, key);
-    mono_field_set_value(wrapper, field, &cell);
-    entries_[key] = Entry{ManagedRef(wrapper, ManagedRef::Strength::Weak), cell};
+    mono_field_set_value(wrapper, wrapperClass.field, &cell);
+    Register(key, found, wrapper, cell);
     return wrapper;
 }
 
@@ -139,7 +227,7 @@ MonoObject* WrapperCache::ViewOf(const Value& value, MonoClass* viewClass) {
     MonoObject* view = mono_object_new(domain_->RuntimeDomain(), viewClass);
     WrapperCell* cell = NewCell(value, key);
     mono_field_set_value(view, field, &cell);
-    entries_[key] = Entry{ManagedRef(view, ManagedRef::Strength::Weak), cell};
+    Register(key, found, view, cell);
     return view;
 }
 
@@ -154,23 +242,22 @@ WrapperCell* WrapperCache::Bind(MonoObject* wrapper, const Value& value) {
     if (field == nullptr)
         throw ReflectionError("only objects of the contract's wrapper classes can stand for native ones");
     WrapperCell* previous = CellOf(wrapper);
-    std::lock_guard lock(lock_);
-    WrapperCell* cell = NewCell(value, key);
-    mono_field_set_value(wrapper, field, &cell);
-    entries_[key] = Entry{ManagedRef(wrapper, ManagedRef::Strength::Weak), cell};
-    if (previous != nullptr) {
+    WrapperCell* cell = nullptr;
+    {
+        std::lock_guard lock(lock_);
+        cell = NewCell(value, key);
+        mono_field_set_value(wrapper, field, &cell);
+        Register(key, entries_.find(key), wrapper, cell);
+        if (previous == nullptr) return cell;
         // The wrapper's finalizer hands back only its newest cell: free the one it held before now.
-        auto old = entries_.find(Key{previous->key[0], previous->key[1]});
-        if (old != entries_.end() && old->second.cell == previous) entries_.erase(old);
-        cells_.erase(previous);
-        {
-            ReleaseQueue& queue = Queue();
-            std::lock_guard queueLock(queue.lock);
-            queue.known.erase(previous);
-            std::erase(queue.queued, previous);
-        }
-        delete previous;
+        ForgetEntry(previous);
+        CellPool& pool = Pool();
+        std::lock_guard poolLock(pool.lock);
+        if (previous->state == WrapperCell::State::Draining) return cell; // the drain under way frees it
+        if (previous->state == WrapperCell::State::Released) std::erase(pool.released, previous);
+        previous->state = WrapperCell::State::Draining;
     }
+    FreeCells({&previous, 1});
     return cell;
 }
 
@@ -180,8 +267,12 @@ WrapperCell* WrapperCache::CellOf(MonoObject* wrapper) const {
     if (field == nullptr) return nullptr;
     WrapperCell* cell = nullptr;
     mono_field_get_value(wrapper, field, &cell);
-    std::lock_guard lock(lock_);
-    return cells_.count(cell) ? cell : nullptr;
+    if (cell == nullptr) return nullptr;
+    CellPool& pool = Pool();
+    std::lock_guard lock(pool.lock);
+    bool ours = pool.Owns(cell) && cell->state != WrapperCell::State::Free &&
+                cell->state != WrapperCell::State::Draining && cell->cache == this;
+    return ours ? cell : nullptr;
 }
 
 size_t WrapperCache::Count() const {
@@ -189,50 +280,57 @@ size_t WrapperCache::Count() const {
     return entries_.size();
 }
 
-void WrapperCache::Release(void* cell) {
-    if (cell == nullptr) return;
-    auto* known = static_cast<WrapperCell*>(cell);
-    ReleaseQueue& queue = Queue();
-    std::lock_guard lock(queue.lock);
-    if (queue.known.erase(known) == 0) return;
-    queue.queued.push_back(known);
+void WrapperCache::Release(void* pointer) {
+    if (pointer == nullptr) return;
+    CellPool& pool = Pool();
+    std::lock_guard lock(pool.lock);
+    if (!pool.Owns(pointer)) return;
+    auto* cell = static_cast<WrapperCell*>(pointer);
+    if (cell->state != WrapperCell::State::Live) return; // free, or handed back already
+    cell->state = WrapperCell::State::Released;
+    pool.released.push_back(cell);
 }
 
 void WrapperCache::DrainReleased() {
     if (!ScriptRuntime::IsMainThread()) return;
-    std::vector<WrapperCell*> released;
+    std::vector<WrapperCell*> batch;
     {
-        ReleaseQueue& queue = Queue();
-        std::lock_guard lock(queue.lock);
-        released.swap(queue.queued);
+        CellPool& pool = Pool();
+        std::lock_guard lock(pool.lock);
+        batch.swap(pool.released);
+        for (WrapperCell* cell : batch)
+            cell->state = WrapperCell::State::Draining;
     }
-    for (WrapperCell* cell : released)
-        cell->cache->Forget(cell);
+    // Each cache's entries are dropped under one hold of its lock for the run of its cells.
+    for (size_t i = 0; i < batch.size();) {
+        WrapperCache* cache = batch[i]->cache;
+        std::lock_guard lock(cache->lock_);
+        for (; i < batch.size() && batch[i]->cache == cache; ++i)
+            cache->ForgetEntry(batch[i]);
+    }
+    FreeCells(batch);
 }
 
-void WrapperCache::Forget(WrapperCell* cell) {
-    {
-        std::lock_guard lock(lock_);
-        auto found = entries_.find(Key{cell->key[0], cell->key[1]});
-        if (found != entries_.end() && found->second.cell == cell) entries_.erase(found);
-        cells_.erase(cell);
-    }
-    delete cell;
+void WrapperCache::ForgetEntry(const WrapperCell* cell) {
+    auto found = entries_.find(Key{cell->key[0], cell->key[1]});
+    if (found != entries_.end() && found->second.cell == cell) entries_.erase(found);
 }
 
 void WrapperCache::FreeAll() {
-    std::lock_guard lock(lock_);
+    std::vector<WrapperCell*> mine;
     {
-        ReleaseQueue& queue = Queue();
-        std::lock_guard queueLock(queue.lock);
-        for (WrapperCell* cell : cells_)
-            queue.known.erase(cell);
-        std::erase_if(queue.queued, [this](WrapperCell* cell) { return cell->cache == this; });
+        std::lock_guard lock(lock_);
+        CellPool& pool = Pool();
+        std::lock_guard poolLock(pool.lock);
+        std::erase_if(pool.released, [this](WrapperCell* cell) { return cell->cache == this; });
+        pool.ForEachInUse([&](WrapperCell* cell) {
+            if (cell->cache != this || cell->state == WrapperCell::State::Draining) return;
+            cell->state = WrapperCell::State::Draining;
+            mine.push_back(cell);
+        });
+        entries_.clear();
     }
-    for (WrapperCell* cell : cells_)
-        delete cell;
-    cells_.clear();
-    entries_.clear();
+    FreeCells(mine);
 }
 
 } // namespace garrison

@@ -8,6 +8,10 @@
 // the cache entry only if it still names that cell (a newer wrapper may exist). A hot behaviour bound to its
 // adapter is the adapter's wrapper, so the adapter crosses to managed code as the hot object itself.
 //
+// Cells live in one pool for the process, whose slots are reused but never returned: a pointer a finalizer hands
+// back is checked against the pool's chunks and its slot's state rather than looked up in a set, and a stale or
+// repeated release reads a slot that still exists.
+//
 // Engine objects cross on the main thread only (their handles are main-thread objects); records may cross on
 // attached threads too.
 
@@ -18,7 +22,6 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace garrison {
 
@@ -31,6 +34,11 @@ struct WrapperCell {
     Value value;
     WrapperCache* cache = nullptr;
     uint64_t key[2]{};
+
+    // The pool's book-keeping: a free slot, a cell in use, one handed back and queued, one being freed.
+    enum class State : uint8_t { Free, Live, Released, Draining };
+    State state = State::Free;
+    WrapperCell* nextFree = nullptr;
 };
 
 class WrapperCache {
@@ -72,22 +80,32 @@ private:
         size_t operator()(const Key& k) const { return k.a * 0x9E3779B97F4A7C15ull ^ k.b; }
     };
     struct Entry {
+        Entry(MonoObject* object, WrapperCell* c) : wrapper(object, ManagedRef::Strength::Weak), cell(c) {}
         ManagedRef wrapper; // weak
         WrapperCell* cell;
+    };
+    // The contract class a native type's wrappers are made of, and its cell field.
+    struct WrapperClass {
+        MonoClass* klass;
+        MonoClassField* field;
     };
     static bool KeyOf(const Value& value, Key& key);
     // The cell field of `klass`: engine-object wrappers and record wrappers have bases of their own; null for
     // a class deriving from neither.
     MonoClassField* CellFieldOf(MonoClass* klass) const;
-    void FindCellBases(); // once the contract's types are listed
+    void FindCellBases();                                     // once the contract's types are listed
+    const WrapperClass& WrapperClassOf(const TypeInfo* type); // under lock_
     WrapperCell* NewCell(const Value& value, const Key& key);
-    void Forget(WrapperCell* cell); // the cell came back: drop its entry if it still names it, free it
-    void FreeAll();                 // the domain is gone: free every cell
+    // Under lock_: makes `wrapper` the one of `key`, holding `cell`; `found` is the key's entry or the end.
+    void Register(const Key& key, std::unordered_map<Key, Entry, KeyHash>::iterator found, MonoObject* wrapper,
+                  WrapperCell* cell);
+    void ForgetEntry(const WrapperCell* cell); // the cell came back: drop its entry if it still names it; under lock_
+    void FreeAll();                            // the domain is gone: free every cell
 
     ScriptDomain* domain_;
     mutable std::mutex lock_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
-    std::unordered_set<WrapperCell*> cells_; // every cell this cache made and has not freed
+    std::unordered_map<const TypeInfo*, WrapperClass> classes_; // found so far
     struct CellBase {
         MonoClass* klass = nullptr;
         MonoClassField* field = nullptr;

@@ -227,6 +227,42 @@ TEST_F(WrapperLifetime, CollectedWrappersHandTheirCellsBackOnTheMainThread) {
     EXPECT_EQ(wrappers.Count(), 0u);
 }
 
+TEST_F(WrapperLifetime, ReleasesOfUnknownOrAlreadyReturnedCellsAreIgnored) {
+    auto domain = ScriptDomain::Create();
+    domain->LoadGame(Fixture("ContractUser.dll"), Fixture("ContractUser.dll.mdb"));
+    WrapperCache& wrappers = domain->Wrappers();
+    Handle<SceneObject> object = SceneObject::Create("released");
+    Handle<SceneObject> other = SceneObject::Create("kept");
+    MonoObject* wrapper = wrappers.WrapperOf(Value::OfObject(object.Get()));
+    ManagedRef keep(wrappers.WrapperOf(Value::OfObject(other.Get())), ManagedRef::Strength::Strong);
+    WrapperCell* cell = wrappers.CellOf(wrapper);
+    WrapperCell* kept = wrappers.CellOf(keep.Target());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(kept, nullptr);
+
+    int notACell = 0;
+    WrapperCache::Release(cell);
+    WrapperCache::Release(cell); // a second finalizer run
+    WrapperCache::Release(&notACell);
+    WrapperCache::Release(reinterpret_cast<char*>(kept) + 1); // inside a cell, not one
+    WrapperCache::DrainReleased();
+    EXPECT_EQ(wrappers.Count(), 1u);
+    EXPECT_EQ(wrappers.CellOf(wrapper), nullptr); // freed, and no longer taken for a cell
+    WrapperCache::Release(cell);                  // after it was freed
+    WrapperCache::DrainReleased();
+    EXPECT_EQ(wrappers.Count(), 1u);
+    EXPECT_EQ(wrappers.CellOf(keep.Target()), kept);
+    EXPECT_EQ(HotObject::NativeCounterpart(keep.Target()), other.Get());
+    // A cell queued twice would be freed twice, and then given to two wrappers.
+    Handle<SceneObject> first = SceneObject::Create("first");
+    Handle<SceneObject> second = SceneObject::Create("second");
+    ManagedRef a(wrappers.WrapperOf(Value::OfObject(first.Get())), ManagedRef::Strength::Strong);
+    ManagedRef b(wrappers.WrapperOf(Value::OfObject(second.Get())), ManagedRef::Strength::Strong);
+    EXPECT_NE(wrappers.CellOf(a.Target()), wrappers.CellOf(b.Target()));
+    EXPECT_EQ(HotObject::NativeCounterpart(a.Target()), first.Get());
+    EXPECT_EQ(HotObject::NativeCounterpart(b.Target()), second.Get());
+}
+
 TEST_F(WrapperLifetime, AHotBehaviourBoundToItsNativeSideCrossesAsItself) {
     auto domain = ScriptDomain::Create();
     domain->LoadGame(Fixture("ContractUser.dll"), Fixture("ContractUser.dll.mdb"));
