@@ -55,19 +55,7 @@ protected:
     }
     static std::string TextOf(const char* path) { return Find<Text>(path)->text; }
 
-    // The screen point (origin lower left) at the centre of an interface element.
-    static Vector2 CentreOf(const char* path) {
-        Handle<SceneObject> o = SceneObject::Find(path);
-        auto corners = static_cast<RectTransform&>(o->transform()).GetWorldCorners();
-        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    }
-    static void Click(Vector2 p) {
-        Input::InjectMouseMove(p);
-        Input::InjectMouseButton(0, true);
-        Frames(1);
-        Input::InjectMouseButton(0, false);
-        Frames(1);
-    }
+    static Vector2 CentreOf(const char* path) { return WorldTest::CentreOf(*SceneObject::Find(path)); }
 
     std::filesystem::path previousRoot_;
 };

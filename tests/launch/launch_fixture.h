@@ -81,19 +81,6 @@ protected:
         return result.IsVoid() || result.IsNull() ? std::string() : result.AsString();
     }
 
-    // The screen point (origin lower left) at the centre of an interface element.
-    static Vector2 CentreOf(const SceneObject& object) {
-        auto corners = static_cast<RectTransform&>(object.transform()).GetWorldCorners();
-        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    }
-    static void Click(Vector2 p) {
-        Input::InjectMouseMove(p);
-        Input::InjectMouseButton(0, true);
-        Frames(1);
-        Input::InjectMouseButton(0, false);
-        Frames(1);
-    }
-
     static bool Logged(const std::string& text) { return LogCapture::Holds(text); }
 
 private:

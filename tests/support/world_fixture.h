@@ -6,9 +6,11 @@
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/routine.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/timed_calls.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,32 @@ protected:
     // Runs `n` frames of the real loop.
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::RunFrame();
+    }
+
+    // Moves the mouse and presses or releases the left button (screen pixels, origin lower left); each call is
+    // one frame, and a click is a press and a release.
+    static void MoveTo(Vector2 p) {
+        Input::InjectMouseMove(p);
+        Frames(1);
+    }
+    static void Press(Vector2 p) {
+        Input::InjectMouseMove(p);
+        Input::InjectMouseButton(0, true);
+        Frames(1);
+    }
+    static void Release(Vector2 p) {
+        Input::InjectMouseMove(p);
+        Input::InjectMouseButton(0, false);
+        Frames(1);
+    }
+    static void Click(Vector2 p) {
+        Press(p);
+        Release(p);
+    }
+    // The screen point at the centre of an interface element.
+    static Vector2 CentreOf(const SceneObject& element) {
+        auto corners = static_cast<const RectTransform&>(element.transform()).GetWorldCorners();
+        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
     }
 };
 

@@ -40,22 +40,6 @@ protected:
         return rt;
     }
 
-    // Moves the mouse and presses or releases the left button; each call is one frame.
-    static void MoveTo(Vector2 p) {
-        Input::InjectMouseMove(p);
-        Frames(1);
-    }
-    static void Press(Vector2 p) {
-        Input::InjectMouseMove(p);
-        Input::InjectMouseButton(0, true);
-        Frames(1);
-    }
-    static void Release(Vector2 p) {
-        Input::InjectMouseMove(p);
-        Input::InjectMouseButton(0, false);
-        Frames(1);
-    }
-
     Handle<SceneObject> canvasObject;
     Handle<Canvas> canvas;
     Handle<EventSystem> eventSystem;
