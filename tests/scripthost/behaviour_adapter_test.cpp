@@ -2,6 +2,7 @@
 // routine, pointer forwarders, animation events, the text form and the look-ups by hot class.
 
 #include "behaviour_fixture.h"
+#include "pointer_events.h"
 #include "domain_fixture.h"
 
 #include "engine/physics/character_controller.h"
@@ -90,13 +91,7 @@ TEST_F(HotBehaviour, EveryMessageTheEngineSendsReachesItsHotMethod) {
     PointerEventData data;
     data.clickCount = 2;
     Handle<SceneObject> target = adapter->sceneObjectHandle();
-    ExecuteEvents::Execute<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-    ExecuteEvents::Execute<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-    ExecuteEvents::Execute<IPointerClickHandler>(target, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
-    ExecuteEvents::Execute<IBeginDragHandler>(target, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
-    ExecuteEvents::Execute<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(data); });
-    ExecuteEvents::Execute<IEndDragHandler>(target, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
-    ExecuteEvents::Execute<IDropHandler>(target, [&](IDropHandler& h) { h.OnDrop(data); });
+    SendEachPointerEvent(target, data);
     EXPECT_EQ(Seen(), "m.OnPointerUp,m.OnPointerDown,m.OnPointerClick:2,m.OnBeginDrag,m.OnDrag,m.OnEndDrag,m.OnDrop");
 
     object.SetActive(false);

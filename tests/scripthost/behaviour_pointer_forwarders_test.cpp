@@ -5,6 +5,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/event_system.h"
 
+#include "pointer_events.h"
 #include "world_fixture.h"
 
 namespace garrison {
@@ -15,13 +16,7 @@ class PointerForwarders : public testing::WorldTest {};
 // Sends one event of each of the seven kinds to `target`.
 std::vector<std::string> SendAll(const Handle<SceneObject>& target, std::vector<std::string>& seen) {
     PointerEventData data;
-    ExecuteEvents::Execute<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-    ExecuteEvents::Execute<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-    ExecuteEvents::Execute<IPointerClickHandler>(target, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
-    ExecuteEvents::Execute<IBeginDragHandler>(target, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
-    ExecuteEvents::Execute<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(data); });
-    ExecuteEvents::Execute<IEndDragHandler>(target, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
-    ExecuteEvents::Execute<IDropHandler>(target, [&](IDropHandler& h) { h.OnDrop(data); });
+    testing::SendEachPointerEvent(target, data);
     return seen;
 }
 
