@@ -112,9 +112,8 @@ ManagedRef& ManagedRef::operator=(const ManagedRef& other) {
     return *this;
 }
 
-ManagedRef::ManagedRef(ManagedRef&& other) noexcept : strength_(other.strength_) {
+void ManagedRef::TakeFrom(ManagedRef& other) {
     RefBook& book = Book();
-    std::lock_guard lock(book.lock);
     generation_ = other.generation_;
     handle_ = other.handle_;
     if (handle_ != 0) {
@@ -126,21 +125,19 @@ ManagedRef::ManagedRef(ManagedRef&& other) noexcept : strength_(other.strength_)
     other.generation_ = 0;
 }
 
+ManagedRef::ManagedRef(ManagedRef&& other) noexcept : strength_(other.strength_) {
+    RefBook& book = Book();
+    std::lock_guard lock(book.lock);
+    TakeFrom(other);
+}
+
 ManagedRef& ManagedRef::operator=(ManagedRef&& other) noexcept {
     if (this == &other) return *this;
     Reset();
     RefBook& book = Book();
     std::lock_guard lock(book.lock);
     strength_ = other.strength_;
-    generation_ = other.generation_;
-    handle_ = other.handle_;
-    if (handle_ != 0) {
-        auto& refs = book.generations[generation_].refs;
-        refs.erase(&other);
-        refs.insert(this);
-    }
-    other.handle_ = 0;
-    other.generation_ = 0;
+    TakeFrom(other);
     return *this;
 }
 

@@ -43,6 +43,8 @@ private:
     friend class ScriptDomain;
     friend class ScriptRuntime;
     void Reset();
+    // Takes over `other`'s handle and its place among its generation's refs; the book's lock is held.
+    void TakeFrom(ManagedRef& other);
     void Assign(MonoObject* object, Strength strength);
 
     // Book-keeping of the domains' generations; the runtime and the domains call these.

@@ -278,11 +278,17 @@ Member ResolveMethod(ScriptDomain& domain, const HotType& type, const InvokeStac
     return member;
 }
 
-Member ResolveProperty(ScriptDomain& domain, const HotType& type, const InvokeStack& step) {
+// A property or field step's member: its name, and the parameter type names the caller gave, if any.
+Member NamedMember(const InvokeStack& step) {
     Member member;
     member.name = step.Name;
     member.byTypes = step.paramFullName != nullptr;
     if (member.byTypes) member.typeNames = *step.paramFullName;
+    return member;
+}
+
+Member ResolveProperty(ScriptDomain& domain, const HotType& type, const InvokeStack& step) {
+    Member member = NamedMember(step);
     MonoProperty* property = ScriptHostManager::GetProperty(type, step.Name);
     if (property == nullptr)
         Fail(FailureKind::NullReference, fmt::format("{} has no property {}", type.FullName(), step.Name));
@@ -301,10 +307,7 @@ Member ResolveProperty(ScriptDomain& domain, const HotType& type, const InvokeSt
 }
 
 Member ResolveField(ScriptDomain& domain, const HotType& type, const InvokeStack& step) {
-    Member member;
-    member.name = step.Name;
-    member.byTypes = step.paramFullName != nullptr;
-    if (member.byTypes) member.typeNames = *step.paramFullName;
+    Member member = NamedMember(step);
     member.field = ScriptHostManager::GetField(type, step.Name);
     if (member.field == nullptr) {
         // A native class's plain field is a property of its contract class (every native member is a call).
