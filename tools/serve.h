@@ -23,7 +23,8 @@
 //     "account": {...}                  the account record of every account ...
 //     "accounts": {"ACCOUNT": {...}}    ... but these
 //     "login": {...}                    the login check's answer (default {"success": true, "message": "ok"})
-//     "tokens": {"USER": "TOKEN"}       with this, the login check fails unless the user's own token comes
+//     "tokens": {"USER": "TOKEN"}       the login check fails unless a listed user's own token comes; without
+//                                       it the one user listed is the desktop SDK's default identity
 //     "game": {"hello": T, "reply": T, "closeAtOnce": B, "badLength": N}
 //     "faults": [{"path": P, "cut": N | "ignoreRanges": true | "flip": N | "error": STATUS, "body": T |
 //                 "delay": MS, "times": N}]

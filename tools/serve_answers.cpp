@@ -1,5 +1,7 @@
 #include "serve_answers.h"
 
+#include "platform/desktop_native_side.h"
+
 namespace garrison::tool {
 
 namespace fs = std::filesystem;
@@ -100,14 +102,15 @@ HttpAnswer MasterAnswers::AccountRecord(const HttpRequest& request) const {
     return Reply(Pick(config_, "accounts", account, "account", {{"code", 0}, {"data", json::array({role})}}));
 }
 
-// The server is the judge of an operator login: with a token list only a listed user with its own token passes.
+// The server is the judge of an operator login: only a listed user with its own token passes. Without a token
+// list of the config's, the one user listed is the desktop SDK's default identity.
 HttpAnswer MasterAnswers::LoginCheck(const HttpRequest& request) const {
-    if (auto tokens = config_.find("tokens"); tokens != config_.end()) {
-        std::string user = Field(request, "juhe_userid");
-        auto token = tokens->find(user);
-        if (token == tokens->end() || !token->is_string() || token->get<std::string>() != Field(request, "juhe_token"))
-            return Reply({{"success", false}, {"message", "unknown user or token"}});
-    }
+    static const json kDefaultTokens = {{DesktopNativeSide::kDefaultUserId, DesktopNativeSide::kDefaultToken}};
+    auto configured = config_.find("tokens");
+    const json& tokens = configured != config_.end() ? *configured : kDefaultTokens;
+    auto token = tokens.find(Field(request, "juhe_userid"));
+    if (token == tokens.end() || !token->is_string() || token->get<std::string>() != Field(request, "juhe_token"))
+        return Reply({{"success", false}, {"message", "unknown user or token"}});
     auto given = config_.find("login");
     return Reply(given != config_.end() ? *given : json{{"success", true}, {"message", "ok"}});
 }

@@ -14,6 +14,7 @@
 #include "engine/render/graphics.h"
 #include "engine/scene.h"
 #include "engine/world.h"
+#include "platform/desktop_native_side.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/script_host_manager.h"
 
@@ -188,6 +189,9 @@ bool Client::ApplyPlatformSettings() {
     // The stored settings live in the data folder, so the configuration that they hold is read only now.
     ConfigData::LoadSettings();
     CommandLine::Set(options_.gameArguments, options_.master, options_.seed);
+    // A mobile platform kind needs the native side of a mobile build: the desktop one plays the host activity,
+    // its SDKs, the iOS host and the aggregator's payment class.
+    if (Application::isMobilePlatform()) DesktopNativeSide::Install();
     Log::Info("platform {}, editor {}, network {}",
               TypeOf<RuntimePlatform>().FindConstant(int(settings.platform))->name, settings.editor,
               TypeOf<NetworkReachability>().FindConstant(int(settings.reachability))->name);

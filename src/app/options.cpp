@@ -71,7 +71,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     app.add_option("--frames", o.frames, "Stops after N frames")->type_name("N")->check(CLI::NonNegativeNumber);
     app.add_option("--screenshot", screenshot, "Writes the last frame as PNG, also when headless")->type_name("FILE");
     app.add_option("--stats", stats, "Writes the run's statistics as JSON at exit")->type_name("FILE");
-    app.add_option("--platform", o.platform, "The platform kind the game sees (default LinuxPlayer)")
+    app.add_option("--platform", o.platform,
+                   "The platform kind the game sees (default LinuxPlayer); with Android or IPhonePlayer a desktop "
+                   "native side answers the channels' SDK calls")
         ->type_name("NAME");
     app.add_option("--editor", o.editor, "Whether the game sees itself run in an editor (default false)")
         ->type_name("BOOL");

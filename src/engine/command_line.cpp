@@ -1,5 +1,7 @@
 #include "engine/command_line.h"
 
+#include "engine/reflect.h"
+
 namespace garrison {
 
 namespace {
@@ -27,6 +29,11 @@ std::optional<int32_t> CommandLine::Seed() {
 
 void CommandLine::Set(std::vector<std::string> gameArguments, std::string masterUrl, std::optional<int32_t> seed) {
     G() = {std::move(gameArguments), std::move(masterUrl), seed};
+}
+
+// The game reads its own options; the rest stays with the code above the engine.
+GARRISON_REFLECT(CommandLine) {
+    r.Static("GameArguments", [] { return CommandLine::GameArguments(); });
 }
 
 } // namespace garrison

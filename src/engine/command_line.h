@@ -1,7 +1,8 @@
 #pragma once
 // CommandLine: what the client was started with that the code above the engine acts on later in the run: the
 // game's own options (those after a lone "--"), the master server's base address and the rules' seed. The
-// client sets them once at start-up, before the first scene loads.
+// client sets them once at start-up, before the first scene loads. The game reads its own options through
+// reflection, as CommandLine.GameArguments().
 
 #include <cstdint>
 #include <optional>

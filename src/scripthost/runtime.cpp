@@ -9,6 +9,7 @@
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/threads.h>
@@ -88,6 +89,10 @@ void ScriptRuntime::Start() {
 bool ScriptRuntime::Started() {
     std::lock_guard lock(State().lock);
     return State().started;
+}
+
+void ScriptRuntime::CollectGarbage() {
+    if (IsMainThread()) mono_gc_collect(mono_gc_max_generation());
 }
 
 MonoDomain* ScriptRuntime::RootDomain() {

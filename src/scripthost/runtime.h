@@ -26,6 +26,8 @@ public:
     static bool Started();
     static MonoDomain* RootDomain();
     static bool IsMainThread();
+    // A full collection of the managed heap; nothing before Start or off the main thread.
+    static void CollectGarbage();
 
     // Makes the calling thread known to the runtime (once; later calls do nothing). It is detached again when
     // it ends. The main thread is attached by Start.

@@ -226,7 +226,8 @@ TEST_F(ShowBox, TheGameShowsBothFormsWithItsOwnCallbacks) {
     Game("ShowWithOk");
     EXPECT_EQ(Game("Take"), "notify:CHANGE_GUIDEUI_SORTORDER,box,notify:CHANGE_GUIDEUI_SORTORDER");
     ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(TextAt(Boxes()[1]->sceneObject(), "BG/Btn_OK/Text"), "Ok") << "no table: the key itself";
+    // An empty label: the sample's localization table gives the "Ok" text.
+    EXPECT_EQ(TextAt(Boxes()[1]->sceneObject(), "BG/Btn_OK/Text"), "确定");
     Frames(1); // headless: close on the first, OK on the second
     EXPECT_EQ(Game("Take"), "closed,ok");
     EXPECT_TRUE(Boxes().empty());

@@ -1,6 +1,7 @@
 // garrison-tool serve, run as the real program: HTTP through libcurl, as the client speaks it, and the game
 // server through a plain TCP socket.
 
+#include "platform/desktop_native_side.h"
 #include "tool_run.h"
 
 #include <curl/curl.h>
@@ -24,6 +25,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using garrison::DesktopNativeSide;
 using garrison::testing::Read;
 using nlohmann::json;
 
@@ -246,15 +248,20 @@ TEST_F(Serve, MasterRecordLeadsBackToItselfAndToTheResourceAndGameServers) {
     EXPECT_EQ(Get(record[0]["resourceaddress"].get<std::string>() + "/androidRes/LevelVersion.xml").body,
               "<levelversion/>");
 
-    // An escaped account comes back decoded as the role's name; the login check passes by default.
+    // An escaped account comes back decoded as the role's name; by default the login check passes the desktop
+    // SDK's default identity only.
     json account = json::parse(Get(later + "globalaccountApi/getaccountinfo?accountid=ann%26bob%20c&cid=1010").body);
     EXPECT_EQ(account["code"], 0);
     ASSERT_EQ(account["data"].size(), 1u);
     EXPECT_EQ(account["data"][0]["name"], "ann&bob c");
     EXPECT_EQ(account["data"][0]["svrid"], servers[0]["svrid"]);
-    json login =
-        json::parse(Get(later + "velkorPay/checklogin?juhe_userid=u&juhe_token=t&app_id=1&channel_userid=c").body);
+    std::string identity = std::string("juhe_userid=") + DesktopNativeSide::kDefaultUserId +
+                           "&juhe_token=" + DesktopNativeSide::kDefaultToken + "&app_id=1&channel_userid=c";
+    json login = json::parse(Get(later + "velkorPay/checklogin?" + identity).body);
     EXPECT_EQ(login, json::parse(R"({"success": true, "message": "ok"})"));
+    json wrong = json::parse(
+        Get(later + "velkorPay/checklogin?juhe_userid=" + DesktopNativeSide::kDefaultUserId + "&juhe_token=t").body);
+    EXPECT_EQ(wrong["success"], false);
 
     EXPECT_EQ(Get(server.Master("svrconfigApi/nothing")).status, 404);
     Reply head = Get(server.Master("svrconfigApi/getsvrinfo"), {.head = true});
@@ -315,7 +322,10 @@ TEST_F(Serve, ConfiguredTextsAreSentAsTheyStand) {
                         "--channel-id", "12"});
     EXPECT_EQ(Get(server.Master("svrconfigApi/svrpath_new?pt=1&ver=1")).body, escaped);
     EXPECT_EQ(Get(server.Master("svrconfigApi/getsvrinfo")).body, "{broken");
-    EXPECT_EQ(Get(server.Master("velkorPay/checklogin?juhe_userid=u")).body, "<html>");
+    EXPECT_EQ(Get(server.Master(std::string("velkorPay/checklogin?juhe_userid=") + DesktopNativeSide::kDefaultUserId +
+                                "&juhe_token=" + DesktopNativeSide::kDefaultToken))
+                  .body,
+              "<html>");
     EXPECT_EQ(Get(server.Master("svrconfigApi/getchannelid?pkg=p")).body, "12");
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/resources/hot_data_context.h"
 #include "common/resources/reflected_constant.h"
+#include "engine/command_line.h"
 #include "engine/log.h"
 #include "engine/platform/preferences.h"
 #include "engine/reflect.h"
@@ -57,7 +58,9 @@ Handle<HotUpdataManager> HotUpdataManager::Instance() {
 
 std::string HotUpdataManager::ServerAddress(int netType) {
     const Server* server = ServerOf(netType);
-    return server ? PlayerPrefs::GetString(server->key, server->address) : "";
+    if (!server) return "";
+    if (const std::string& given = CommandLine::MasterUrl(); !given.empty()) return given;
+    return PlayerPrefs::GetString(server->key, server->address);
 }
 
 std::string HotUpdataManager::ResourcesIPAddress() {

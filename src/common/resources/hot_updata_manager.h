@@ -8,7 +8,8 @@
 //
 // The three base addresses are settings of the client in the preference store, under the keys
 // "HotUpdataManager.IsDebug", "HotUpdataManager.IsTest" and "HotUpdataManager.IsRelease"; each is a scheme and
-// host without a final '/', and a missing key gives the built-in default.
+// host without a final '/', and a missing key gives the built-in default. A master address given on the command
+// line (CommandLine::MasterUrl) replaces all three for the run.
 
 #include "engine/component.h"
 
@@ -40,7 +41,8 @@ public:
     static std::function<int()> currentNetType;
     // The configured base address of the current network type, "" for any other value.
     static std::string ResourcesIPAddress();
-    // The configured base address of `netType`, "" for a value outside NetType.
+    // The configured base address of `netType` (the command line's master address when one was given), "" for
+    // a value outside NetType.
     static std::string ServerAddress(int netType);
 
     static constexpr const char* kPayAddressQuery = "/GamePay/index.php/svrconfigApi/svrpath_new?pt={0}&ver={1}";

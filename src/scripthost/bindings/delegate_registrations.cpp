@@ -149,6 +149,14 @@ DelegateRow Deferred(std::string label, std::string why) {
     return {std::move(label), {}, nullptr, {}, nullptr, std::move(why)};
 }
 
+// A predicate over a class of a later part: the convertor once the class is registered, else deferred.
+DelegateRow LaterPredicate(int order, const char* name) {
+    std::string describe = std::string("predicate of ") + name;
+    const TypeInfo* t = Later(name);
+    if (t == nullptr) return DeferredConvertor(order, std::move(describe), LaterClass(name));
+    return Convertor(order, std::move(describe), MadeFunctionType({t}, TBool()), {t}, TBool());
+}
+
 // A row naming a class of a later part: the row itself once the class is registered, else deferred.
 DelegateRow LaterFunction(int order, std::vector<const char*> params, const char* result) {
     std::vector<const TypeInfo*> types;
@@ -175,7 +183,7 @@ const std::vector<DelegateRow>& DelegateConvertorRows() {
                               TypeOf<std::function<void(Handle<SceneObject>)>>(), {TGo()}));
         r.push_back(DeferredConvertor(3, "asynchronous-operation callback", kRuntimeAsync));
         r.push_back(Convertor(4, "predicate of a message", TypeOf<Hook>(), {TMessage()}, TBool()));
-        r.push_back(DeferredConvertor(5, "predicate of OneServerData", LaterClass("OneServerData")));
+        r.push_back(LaterPredicate(5, "OneServerData"));
         r.push_back(Convertor(6, "predicate of Int32", TypeOf<std::function<bool(int32_t)>>(), {TInt()}, TBool()));
         r.push_back(Convertor(7, "predicate of a hot object", MadeFunctionType({THot()}, TBool()), {THot()}, TBool()));
         r.push_back(Convertor(8, "comparison of messages", TypeOf<MessageOrder>(), {TMessage(), TMessage()}, TInt()));
@@ -219,7 +227,7 @@ const std::vector<DelegateRow>& DelegateConvertorRows() {
         r.push_back(DeferredConvertor(34, "predicate of PBtowerPassProperty", LaterClass("PBtowerPassProperty")));
         r.push_back(DeferredConvertor(35, "predicate of PBclearanceProperty", LaterClass("PBclearanceProperty")));
         r.push_back(DeferredConvertor(36, "thread entry", kRuntimeThread));
-        r.push_back(DeferredConvertor(37, "predicate of AcountRegData", LaterClass("AcountRegData")));
+        r.push_back(LaterPredicate(37, "AcountRegData"));
         return r;
     }();
     return rows;

@@ -9,6 +9,7 @@
 #include "engine/transform.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
+#include "launch/master_records.h"
 #include "net/net_packet.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/call_registry.h"
@@ -96,6 +97,16 @@ public:
         if (type == &ClassType<SpriteAnimator>()) return ToValue(probe->AddComponent<SpriteAnimator>());
         if (type == &ClassType<SpriteAnimationClip>()) return ToValue(std::make_shared<SpriteAnimationClip>());
         if (type == &ClassType<IExtensibleMessage>()) return Post(index + 1);
+        if (type == &ClassType<OneServerData>()) {
+            auto server = std::make_shared<OneServerData>();
+            server->svrid = 9;
+            return ToValue(server);
+        }
+        if (type == &ClassType<AcountRegData>()) {
+            auto role = std::make_shared<AcountRegData>();
+            role->name = "role" + std::to_string(index + 1);
+            return ToValue(role);
+        }
         if (type == &ClassType<ClientNetwork::NetPacket>())
             return ToValue(std::make_shared<ClientNetwork::NetPacket>(std::vector<uint8_t>{1, 2}));
         // An adapter that never wakes: awake, an unbound one would ask the script host for its own domain.
@@ -141,6 +152,7 @@ const std::map<std::string, Expect>& Expected() {
         {"C1", {"C1()", "void"}},
         {"C2", {"C2(SceneObject)", "void"}},
         {"C4", {"C4(HotPost:1)", "true"}},
+        {"C5", {"C5(Int32:9)", "true"}},
         {"C6", {"C6(Int32:7)", "true"}},
         {"C7", {"C7(HotThing)", "true"}},
         {"C8", {"C8(HotPost:1,HotPost:2)", "-1"}},
@@ -161,6 +173,7 @@ const std::map<std::string, Expect>& Expected() {
         {"C25", {"C25(Int32:7)", "void"}},
         {"C26", {"C26(Single:2.5)", "void"}},
         {"C27", {"C27(String:abc,Int32:7,UInt32:97)", "42"}},
+        {"C37", {"C37(String:role1)", "true"}},
         {"A1", {"A1(Int32:5)", "void"}},
         {"A2", {"A2(Int32:5,Int32:5)", "void"}},
         {"A3", {"A3(Int32:5,Int32:5,Int32:5)", "void"}},
@@ -189,6 +202,7 @@ const std::map<std::string, Expect>& Expected() {
         {"F5", {"F5(Int32:5,Int32:5,Int32:5,Int32:5)", "r"}},
         {"F6", {"F6(Int32:1,Int32:2)", "true"}},
         {"F7", {"F7(HotPost:1)", "true"}},
+        {"F8", {"F8(Int32:9)", "true"}},
         {"F9", {"F9(HotPost:1)", "42"}},
         {"F10", {"F10(Int32:1)", "42"}},
         {"F11", {"F11(Int32:7)", "true"}},
@@ -206,6 +220,8 @@ const std::map<std::string, Expect>& Expected() {
         {"F24", {"F24(Int32:7,Int32:7)", "42"}},
         {"F25", {"F25(SceneObject)", "true"}},
         {"F28", {"F28(String:abc,Int32:7,Char:a)", "42"}},
+        {"F38", {"F38(String:role1,String:role2)", "true"}},
+        {"F39", {"F39(String:role1)", "true"}},
     };
     return expected;
 }
@@ -247,7 +263,7 @@ TEST_F(DelegatesTest, EveryConvertorRowPassedFromManagedCodeIsCalledByItsNativeT
         CheckEachRow(*this, row, true);
         ++checked;
     }
-    EXPECT_EQ(checked, 23);
+    EXPECT_EQ(checked, 25);
 }
 
 TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValueIsTaken) {
@@ -258,7 +274,7 @@ TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValu
         CheckEachRow(*this, row, false);
         ++checked;
     }
-    EXPECT_EQ(checked, 45);
+    EXPECT_EQ(checked, 48);
     EXPECT_EQ(nativeCalls, 1); // A22's action, called back from C#
 }
 

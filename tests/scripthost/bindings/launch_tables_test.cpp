@@ -257,8 +257,7 @@ TEST(DelegateTables, MessageRowsTakeTheMessageWrapper) {
 // The rows that register nothing, and why: classes of later parts, which are not registered yet, and the
 // runtime's own types. When a later part registers one of those classes, this list must shrink with it.
 TEST(DelegateTables, DeferOnlyTheMarkedRows) {
-    const std::map<std::string, std::string> later = {{"C5", "OneServerData"},
-                                                      {"C23", "PBPlunderSceneInfoProperty"},
+    const std::map<std::string, std::string> later = {{"C23", "PBPlunderSceneInfoProperty"},
                                                       {"C24", "CityAndMarchData"},
                                                       {"C28", "PBSkillProperty"},
                                                       {"C29", "PBSkillProperty"},
@@ -268,8 +267,6 @@ TEST(DelegateTables, DeferOnlyTheMarkedRows) {
                                                       {"C33", "ActorProperty"},
                                                       {"C34", "PBtowerPassProperty"},
                                                       {"C35", "PBclearanceProperty"},
-                                                      {"C37", "AcountRegData"},
-                                                      {"F8", "OneServerData"},
                                                       {"F26", "PBPlunderSceneInfoProperty"},
                                                       {"F27", "CityAndMarchData"},
                                                       {"F29", "PBSkillProperty"},
@@ -280,9 +277,7 @@ TEST(DelegateTables, DeferOnlyTheMarkedRows) {
                                                       {"F34", "ActorProperty"},
                                                       {"F35", "PBtowerPassProperty"},
                                                       {"F36", "PBclearanceProperty"},
-                                                      {"F37", "OneHeroIdData"},
-                                                      {"F38", "AcountRegData"},
-                                                      {"F39", "AcountRegData"}};
+                                                      {"F37", "OneHeroIdData"}};
     const std::set<std::string> runtimes = {"C3", "C36", "A8", "F14"};
     std::set<std::string> deferred;
     for (const auto* rows : {&DelegateConvertorRows(), &DelegateSignatureRows()})

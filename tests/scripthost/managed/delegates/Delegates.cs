@@ -68,6 +68,7 @@ public static class DelegateRows {
     public static object C4() { return new Func<IExtensibleMessage, bool>(a => { Seen.Add("C4", a); return true; }); }
     public static object C6() { return new Func<int, bool>(a => { Seen.Add("C6", a); return a == 7; }); }
     public static object C7() { return new Func<object, bool>(a => { Seen.Add("C7", a); return true; }); }
+    public static object C5() { return new Func<OneServerData, bool>(a => { Seen.Add("C5", a.svrid); return true; }); }
     public static object C8() {
         return new Func<IExtensibleMessage, IExtensibleMessage, int>((a, b) => { Seen.Add("C8", a, b); return -1; });
     }
@@ -92,6 +93,7 @@ public static class DelegateRows {
     public static object C27() {
         return new Func<string, int, uint, uint>((text, at, added) => { Seen.Add("C27", text, at, added); return '*'; });
     }
+    public static object C37() { return new Func<AcountRegData, bool>(a => { Seen.Add("C37", a.name); return true; }); }
 
     // Signatures: a generic action or function of exactly those types; hot objects come as a class of this
     // assembly.
@@ -132,6 +134,7 @@ public static class DelegateRows {
     }
     public static object F6() { return new Func<HotThing, HotThing, bool>((a, b) => { Seen.Add("F6", a.id, b.id); return true; }); }
     public static object F7() { return new Func<IExtensibleMessage, bool>(a => { Seen.Add("F7", a); return true; }); }
+    public static object F8() { return new Func<OneServerData, bool>(a => { Seen.Add("F8", a.svrid); return true; }); }
     public static object F9() { return new Func<IExtensibleMessage, int>(a => { Seen.Add("F9", a); return 42; }); }
     public static object F10() { return new Func<HotThing, int>(a => { Seen.Add("F10", a.id); return 42; }); }
     public static object F11() { return new Func<int, bool>(a => { Seen.Add("F11", a); return true; }); }
@@ -157,6 +160,10 @@ public static class DelegateRows {
     public static object F28() {
         return new Func<string, int, char, char>((a, b, c) => { Seen.Add("F28", a, b, c); return '*'; });
     }
+    public static object F38() {
+        return new Func<AcountRegData, AcountRegData, bool>((a, b) => { Seen.Add("F38", a.name, b.name); return true; });
+    }
+    public static object F39() { return new Func<AcountRegData, bool>(a => { Seen.Add("F39", a.name); return true; }); }
 
     // Native members that take callbacks: a button's click action (row C1) and an input field's validation
     // (row C27).

@@ -1,0 +1,38 @@
+#pragma once
+// What the launcher's start-up and its master-server requests share: the quitting message box and the text
+// handling of addresses and answers. Main thread only.
+
+#include "engine/object.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace garrison {
+
+class SceneObject;
+
+namespace launch {
+
+// A box titled with the localized "warnTitle" and the localized `textKey` (its "{0}" filled with `argument`
+// when given), whose closing quits the application. Null when the box template is missing.
+Handle<SceneObject> ShowQuittingBox(const std::string& textKey, const std::optional<std::string>& argument = {});
+
+// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX, for a query value.
+std::string PercentEscaped(std::string_view text);
+
+// The escapes of a regular expression read as the characters they stand for: \\ \" \/ and any other
+// punctuation as itself, \n \r \t \f \v \a \e \b, \uXXXX (UTF-8 out, surrogate pairs joined), \xXX, \0oo octal
+// and \cX. Throws std::invalid_argument at an unknown escape of a letter or digit, or a cut one.
+std::string RegexUnescape(std::string_view text);
+
+// `text` without leading and trailing white space.
+std::string Trimmed(std::string_view text);
+
+// A 32-bit signed integer with white space around it allowed and an optional sign; nothing otherwise.
+std::optional<int32_t> ParseInt32(std::string_view text);
+
+} // namespace launch
+
+} // namespace garrison

@@ -1,0 +1,175 @@
+// The sample's start-up end to end: the real client program against garrison-tool serve on free ports, from an
+// empty data folder through the update, the login and the server selection to the game server's packet; and a
+// second start that finds everything up to date.
+
+#include "client_process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace garrison::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Spawn(std::vector<std::string> all, const fs::path& output) {
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// The local servers as ./run starts them, with the given answers.
+class Serve {
+public:
+    Serve(const fs::path& root, const fs::path& config, const fs::path& dir) : log_(dir / "serve.log") {
+        fs::path ports = dir / "ports.json";
+        fs::remove(ports);
+        pid_ = Spawn({GARRISON_TOOL, "serve", "--root", root.string(), "--config", config.string(), "--ports-file",
+                      ports.string()},
+                     log_);
+        for (int i = 0; i < 1000 && pid_ > 0 && !fs::exists(ports); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fs::exists(ports)) master_ = nlohmann::json::parse(ReadText(ports))["master"].get<std::string>();
+    }
+    ~Serve() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& Master() const { return master_; }
+    // The request lines printed since the last call.
+    std::string TakeLog() {
+        std::string all = ReadText(log_);
+        std::string fresh = all.substr(std::min(seen_, all.size()));
+        seen_ = all.size();
+        return fresh;
+    }
+
+private:
+    fs::path log_;
+    pid_t pid_ = -1;
+    std::string master_;
+    size_t seen_ = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text, const std::string& containing) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(containing) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    // The sample packed once as ./run packs it: the server's folder and the older shipped folder.
+    static void SetUpTestSuite() {
+        folder_ = fs::temp_directory_path() / ("garrison-start-up-test-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        pid_t pid = Spawn({GARRISON_SAMPLE_PACK, GARRISON_TOOL, fs::path(GARRISON_DEMO_GAME).parent_path().string(),
+                           (folder_ / "app").string(), (folder_ / "server").string()},
+                          folder_ / "pack.log");
+        int status = -1;
+        if (pid > 0) waitpid(pid, &status, 0);
+        packed_ = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(packed_) << ReadText(folder_ / "pack.log");
+        data_ = folder_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+    }
+
+    // A headless client on the packed sample with a data folder of this test's, logging in as "ann".
+    ClientRun Run(const Serve& serve) {
+        return RunClient({"--content", (folder_ / "app").string(), "--data", (data_ / "data").string(), "--headless",
+                          "--fast", "--frames", "4000", "--master", serve.Master(), "--", "--login", "ann", "--quit"});
+    }
+
+    fs::path Config(const std::string& text) {
+        fs::path file = data_ / "serve.json";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    static inline fs::path folder_;
+    static inline bool packed_ = false;
+    fs::path data_;
+};
+
+TEST_F(StartUp, AFirstStartUpdatesLogsInAndEntersTheServerAndASecondFetchesOnlyTheList) {
+    Serve serve(folder_ / "server", GARRISON_SAMPLE_DIR "/serve.json", data_);
+    ASSERT_FALSE(serve.Master().empty()) << serve.TakeLog();
+
+    ClientRun first = Run(serve);
+    std::string log = serve.TakeLog();
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("sample: server selection"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("answered one packet"), std::string::npos) << first.output;
+    // The account typed by the option reached the master server, and one packet went to the game server and back.
+    EXPECT_EQ(Lines(log, "accountid=ann").size(), 1u) << log;
+    EXPECT_EQ(Lines(log, "serve: game received").size(), 1u) << log;
+    EXPECT_EQ(Lines(log, "serve: game sent").size(), 1u) << log;
+    // The shipped folder is older than the server's: the archive is installed, and what changed since comes
+    // file by file, md5-named files among them.
+    std::vector<std::string> resources = Lines(log, "serve: resource GET");
+    EXPECT_EQ(Lines(log, "GET /androidRes/appversion -> 200").size(), 1u) << log;
+    std::vector<std::string> singles = Lines(log, "GET /androidRes/Assetbundles/");
+    EXPECT_GE(singles.size(), 2u) << log;
+    std::regex md5Named(R"(GET /androidRes/Assetbundles/.*/[0-9a-f]{32} -> 200)");
+    EXPECT_TRUE(std::any_of(singles.begin(), singles.end(),
+                            [&](const std::string& line) { return std::regex_search(line, md5Named); }))
+        << log;
+
+    ClientRun second = Run(serve);
+    log = serve.TakeLog();
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("answered one packet"), std::string::npos) << second.output;
+    std::vector<std::string> fetched = Lines(log, "serve: resource ");
+    ASSERT_EQ(fetched.size(), 1u) << log;
+    EXPECT_NE(fetched[0].find("GET /androidRes/LevelVersion.xml -> 200"), std::string::npos) << log;
+}
+
+TEST_F(StartUp, AGameServerThatCannotBeReachedIsShownInABoxAndTheRunStillEndsInOrder) {
+    // The account's server is listed on a port where nothing listens.
+    Serve serve(folder_ / "server", Config(R"({"servers": [{"svrid": 1, "svrname": "closed", "port": 1}]})"), data_);
+    ASSERT_FALSE(serve.Master().empty()) << serve.TakeLog();
+
+    ClientRun run = Run(serve);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("sample: server selection"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("sample: game server 127.0.0.1:1 failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("message box: "), std::string::npos) << run.output;
+    EXPECT_EQ(Lines(serve.TakeLog(), "serve: game connection").size(), 0u);
+}
+
+} // namespace
+} // namespace garrison::testing
