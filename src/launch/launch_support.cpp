@@ -163,6 +163,29 @@ std::string RegexUnescape(std::string_view text) {
     return out;
 }
 
+std::string ControlsEscapedInStrings(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    bool inString = false;
+    bool escaped = false;
+    for (char c : json) {
+        auto byte = static_cast<unsigned char>(c);
+        if (inString && byte < 0x20) {
+            out += fmt::format("\\u{:04x}", byte);
+            continue;
+        }
+        out += c;
+        if (escaped) {
+            escaped = false;
+        } else if (inString && c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            inString = !inString;
+        }
+    }
+    return out;
+}
+
 std::string Trimmed(std::string_view text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && space(text.front()))

@@ -27,6 +27,10 @@ std::string PercentEscaped(std::string_view text);
 // and \cX. Throws std::invalid_argument at an unknown escape of a letter or digit, or a cut one.
 std::string RegexUnescape(std::string_view text);
 
+// JSON text with the control characters inside its strings written as escapes: unescaping the master's answers
+// turns an escaped line break of a notice into a raw one, which a JSON string may not hold.
+std::string ControlsEscapedInStrings(std::string_view json);
+
 // `text` without leading and trailing white space.
 std::string Trimmed(std::string_view text);
 

@@ -98,8 +98,8 @@ void LogInPanelMgr::Awake() {
     else if (!channels)
         Log::Error("login panel: no channel manager to show the version of");
     else
-        version->text = fmt::format("v{}.{}.{}", channels->versionBigCode, channels->versionSmallCode,
-                                    channels->versionModifyCode);
+        version->text =
+            fmt::format("v{}.{}.{}", channels->versionBigCode, channels->versionSmallCode, channels->versionModifyCode);
 
     Handle<LaunchManager> launcher = LaunchManager::Instance();
     if (!launcher || !launcher->LogoTexture) {
@@ -163,7 +163,7 @@ void LogInPanelMgr::SetActive(const std::string& name, bool isActive) {
         Switch(btnNotice, isActive, "btnNotice");
     } else if (name == "HotUpdataSlider") {
         Switch(hotUpdataSlider ? hotUpdataSlider->sceneObjectHandle() : Handle<SceneObject>(), isActive,
-             "hotUpdataSlider");
+               "hotUpdataSlider");
     } else if (name == "SelectAreaPanel") {
         Switch(selectAreaPanel, isActive, "selectAreaPanel");
     } else if (name == "RegisterPanel") {

@@ -54,9 +54,10 @@ std::string FillPlaceholders(std::string_view format, const std::vector<std::str
     return out;
 }
 
-// The answer as JSON text: unescaped, then trimmed.
+// The answer as JSON text: unescaped, then trimmed; line breaks that the unescaping put into texts are escaped
+// again.
 std::string AnswerJson(const std::string& text) {
-    return launch::Trimmed(launch::RegexUnescape(text));
+    return launch::ControlsEscapedInStrings(launch::Trimmed(launch::RegexUnescape(text)));
 }
 
 std::string ClientVersion() {

@@ -272,7 +272,10 @@ TEST_F(Launching, ClosingTheNoAssemblyBoxQuits) {
         Handle<LaunchManager> launcher = Launcher();
         launcher->StartRoutine(launcher->RequeseRes());
         RunUntil([] { return Engine::QuitRequested(); }, 5);
-        std::_Exit(Engine::QuitRequested() && Logged(kNoAssemblyBox) ? 0 : 3);
+        int status = Engine::QuitRequested() && Logged(kNoAssemblyBox) ? 0 : 3;
+        std::error_code ec;
+        fs::remove_all(Root(), ec); // the child ends without its TearDown
+        std::_Exit(status);
     };
     EXPECT_EXIT(closeBox(), ::testing::ExitedWithCode(0), "");
 }

@@ -66,7 +66,9 @@ protected:
         fs::remove_all(Root(), ec);
     }
 
-    static fs::path Root() { return fs::temp_directory_path() / ("garrison_login_panel_" + std::to_string(::getpid())); }
+    static fs::path Root() {
+        return fs::temp_directory_path() / ("garrison_login_panel_" + std::to_string(::getpid()));
+    }
 
     // A started channel manager of that version; its type and code name no channel, so nothing goes out.
     static Handle<ChannelManager> StartChannelManager(int big, int small, int modify) {
@@ -264,7 +266,7 @@ TEST_F(LogInPanel, OfflineWithoutAGameClosingTheNetworkBoxQuits) {
         Frames(1);
         if (!Logged("message box: 警告: 网络断开")) std::_Exit(2);
         if (scene.panels->hotUpdataInfo->text == "等待游戏初始化") std::_Exit(3);
-        Frames(2); // the headless run closes the box on the next frame
+        Frames(2);                                         // the headless run closes the box on the next frame
         if (ScriptHostManager::isLoading()) std::_Exit(4); // the shipped assembly was not loaded to ask it
         std::_Exit(Engine::QuitRequested() ? 0 : 5);
     };

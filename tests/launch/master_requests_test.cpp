@@ -248,6 +248,20 @@ TEST_F(MasterRequests, AMasterAddressEscapedAsJsonTextIsReadAfterUnescaping) {
     EXPECT_TRUE(launcher->serverInfos.empty());
 }
 
+// The unescaping turns the JSON escapes of a notice's line breaks and tabs into the characters themselves;
+// the record must still be read, with the notice as the server wrote it.
+TEST_F(MasterRequests, ANoticeWithLineBreaksIsReadWhole) {
+    Handle<LaunchManager> launcher = Launcher();
+    master.Text(kChannelIdPath, "5");
+    std::string record = MasterRecord();
+    record.replace(record.find("hello"), 5, R"(first line\nsecond\tline)");
+    master.Text(kMasterAddressPath, record);
+    master.Text(kServerListPath, Servers({}));
+    launcher->InitLoginEnvOver();
+    ASSERT_TRUE(RunUntil(ChainDone)) << record;
+    EXPECT_EQ(launcher->LocalCfg()->noticeText, "first line\nsecond\tline");
+}
+
 TEST_F(MasterRequests, WithHotUpdateOnTheResourceAddressGetsThePlatformFolder) {
     HotUpdate(true);
     Frames(1);
@@ -357,7 +371,10 @@ TEST_F(MasterRequests, ClosingTheNetworkBoxQuits) {
         master.Text(kChannelIdPath, "1", 200, {5});
         launcher->InitLoginEnvOver();
         RunUntil([] { return Engine::QuitRequested(); }, 3);
-        std::_Exit(Engine::QuitRequested() && Logged("message box: 警告: 网络连接失败") ? 0 : 3);
+        int status = Engine::QuitRequested() && Logged("message box: 警告: 网络连接失败") ? 0 : 3;
+        std::error_code ec;
+        fs::remove_all(Root(), ec); // the child ends without its TearDown
+        std::_Exit(status);
     };
     EXPECT_EXIT(closeBox(), ::testing::ExitedWithCode(0), "");
 }
