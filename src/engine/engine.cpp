@@ -66,6 +66,8 @@ void WaitForNextFrame(Clock::time_point frameStart) {
         Routines::RunSignalled();
         return;
     }
+    // A frame whose work ran past its time still moves the transfers on once.
+    if (l.ioWaiter) l.ioWaiter(0);
     while (!l.quit) {
         Routines::RunSignalled();
         auto now = Clock::now();

@@ -1,5 +1,6 @@
 #include "engine/platform/web_request.h"
 
+#include "engine/engine.h"
 #include "engine/time.h"
 
 #include "world_fixture.h"
@@ -205,6 +206,26 @@ TEST_F(WebRequestTest, ManyParallelRequestsFinishWithinAFewFrames) {
     for (const auto& r : requests)
         EXPECT_EQ(r->responseCode(), 200) << r->error();
     EXPECT_FALSE(Time::followsRealTime()) << "fast mode must return to simulated time";
+}
+
+// On a slow machine a frame's own work can take longer than the frame: the wait for the next frame is over
+// before it begins, and the transfers must still move on once a frame.
+TEST_F(WebRequestTest, FramesThatRunOverTheirTimeStillMoveTransfersOn) {
+    static bool slow = false;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Engine::AddHook(FramePhase::Idle, [] {
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        });
+    }
+    slow = true;
+    auto request = WebRequest::Get(server->Url("/hello"));
+    request->Send();
+    int frames = FramesUntil([&] { return request->isDone(); }, 30);
+    slow = false;
+    EXPECT_GT(frames, 0) << "the request never moved on";
+    EXPECT_EQ(request->text(), "hello");
 }
 
 // The routine goes on in the same wait in which its request finished, not one frame later.
