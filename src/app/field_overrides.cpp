@@ -5,6 +5,8 @@
 #include "engine/scene.h"
 #include "engine/transform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <functional>
 
@@ -103,9 +105,21 @@ Value ParseFieldValue(const std::string& text, const TypeInfo& type) {
     }
 }
 
+namespace {
+
+// The option as logs and messages show it: the value of a field named like a password or a token as ***.
+std::string Shown(const FieldOverride& o) {
+    std::string field = o.field;
+    std::transform(field.begin(), field.end(), field.begin(), [](unsigned char c) { return std::tolower(c); });
+    bool secret = field.find("passw") != std::string::npos || field.find("token") != std::string::npos;
+    return "--set " + o.className + "." + o.field + "=" + (secret ? "***" : o.value);
+}
+
+} // namespace
+
 FieldOverrides::FieldOverrides(const std::vector<FieldOverride>& overrides) {
     for (const FieldOverride& o : overrides) {
-        std::string text = "--set " + o.Text();
+        std::string text = Shown(o);
         const TypeInfo* type = TypeInfo::Find(o.className);
         if (type == nullptr || type->kind != Kind::Object)
             throw OverrideError(text + ": there is no component class " + o.className);

@@ -27,12 +27,6 @@ constexpr size_t kLoginFieldCount = 6;
 constexpr size_t kAggregatorTokenField = 4; // id, channelid, channeluserid, username, token, productcode
 constexpr int32_t kNewbieGuideEndStep = 83;
 
-// The aggregator's six login fields of this run, token included.
-std::string& AggregatorData() {
-    static std::string data;
-    return data;
-}
-
 bool Present(const Value& v) {
     return !v.IsVoid() && !v.IsNull();
 }
@@ -121,10 +115,6 @@ void EndNewbieGuide() {
 void PlatformSDK::Awake() {
     DontDestroyOnLoad(sceneObject());
     isShowDlg = false;
-}
-
-const std::string& PlatformSDK::AggregatorChannelData() {
-    return AggregatorData();
 }
 
 void PlatformSDK::SetDeviceID(const std::string& deviceId) {
@@ -236,11 +226,10 @@ void PlatformSDK::HandlerAggregatorSuccessLogin(const std::string& text) {
             std::vector<std::string> fields;
             for (const char* name : {"id", "channelid", "channeluserid", "username", "token", "productcode"})
                 fields.push_back(Member(*info, name));
-            // The stored copy outlives the run: it keeps the token's place, empty.
-            AggregatorData() = Join(fields);
+            // This run reads the whole text; the settings file, which outlives it, keeps the token's place empty.
             std::vector<std::string> stored = fields;
             stored[kAggregatorTokenField].clear();
-            PlayerPrefs::SetString(kAggregatorDataKey, Join(stored));
+            PlayerPrefs::SetStringStoredAs(kAggregatorDataKey, Join(fields), Join(stored));
             Log::Info("## id:{} channelId:{} ChannelUserId:{} UserName:{} Token:{} ProductCode:{}", fields[0],
                       fields[1], fields[2], fields[3], Masked(fields[4]), fields[5]);
             ChannelManager* manager = Manager("HandlerAggregatorSuccessLogin");
@@ -327,7 +316,6 @@ GARRISON_REFLECT(PlatformSDK) {
     r.Method("ExitAggregatorResult", &PlatformSDK::ExitAggregatorResult);
     r.Method("WeChatShareResult", &PlatformSDK::WeChatShareResult);
     r.Method("QuitShowWindow", &PlatformSDK::QuitShowWindow);
-    r.Static("AggregatorChannelData", &PlatformSDK::AggregatorChannelData);
 }
 
 } // namespace garrison

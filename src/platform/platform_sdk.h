@@ -4,8 +4,9 @@
 // current channel, the message box and the game assembly. The engine delivers each message on the main thread;
 // an error ends that handler only.
 //
-// Login tickets and tokens never reach a log or a stored setting in the clear: the stored aggregator fields
-// keep the token's position empty, and only this run's readers get the whole text (AggregatorChannelData).
+// Login tickets and tokens never reach a log or a stored setting in the clear: the settings file keeps the
+// aggregator fields with the token's position empty, while readers of the setting in this run get the whole
+// text.
 
 #include "engine/component.h"
 #include "engine/value.h"
@@ -50,9 +51,6 @@ public:
     void ExitAggregatorResult(const std::string& json);
     void WeChatShareResult(const std::string& result);
     void QuitShowWindow();
-
-    // The aggregator login fields of this run, token included; empty before the first aggregator login.
-    static const std::string& AggregatorChannelData();
 
 private:
     std::function<void()> quitOk_; // the aggregator quit box's OK action, made on first use

@@ -143,6 +143,12 @@ TEST_F(Client, SetOverridesAStoredFieldBeforeTheCreationSteps) {
     ASSERT_EQ(set.status, 0) << set.output;
     EXPECT_NE(set.output.find("demo panel: greeting '你好'"), std::string::npos) << set.output;
     EXPECT_NE(set.output.find("--set DemoMarch.speed=2.5: set on 2 component(s)"), std::string::npos) << set.output;
+
+    // A password given this way never reaches the log.
+    ClientRun secret = Run({"--frames", "1", "--set", "ChannelManager.quickLoginPassword=s3cret-81"});
+    ASSERT_EQ(secret.status, 0) << secret.output;
+    EXPECT_NE(secret.output.find("--set ChannelManager.quickLoginPassword=***"), std::string::npos) << secret.output;
+    EXPECT_EQ(secret.output.find("s3cret-81"), std::string::npos) << secret.output;
 }
 
 TEST_F(Client, SettingsFileChoosesThePlatformAndTheCommandLineWins) {

@@ -5,6 +5,7 @@
 #include "platform/aggregator_sdk_helper.h"
 #include "platform/channel.h"
 #include "platform/channel_manager.h"
+#include "platform/photo_bridge.h"
 #include "platform/platform_sdk.h"
 
 #include "common/config_data.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/resources.h"
 #include "engine/platform/screen.h"
 #include "engine/reflect.h"
+#include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
@@ -207,6 +209,25 @@ TEST_F(PlatformSdkTest, TheSimpleMessagesReachTheChannelTheManagerOrTheBackKey) 
     EXPECT_FALSE(Logged("not received")) << "every message found its handler";
 }
 
+TEST_F(PlatformSdkTest, TheReceiversOutliveASceneChangeAndStillTakeMessages) {
+    Handle<PhotoPlatformAgency> agency =
+        SceneObject::Create("PhotoPlatformAgency")->AddComponent<PhotoPlatformAgency>();
+    SceneLoader::AddFinder([](const std::string& name, std::string& json, std::string& origin) {
+        if (name != "PlatformSdkNext") return false;
+        json = R"({"objects": [{"name": "NextRoot"}]})";
+        origin = name;
+        return true;
+    });
+    SceneLoader::LoadNow("PlatformSdkNext", LoadSceneMode::Single);
+    Frames(1);
+    ASSERT_TRUE(SceneObject::Find("NextRoot"));
+    EXPECT_FALSE(SceneObject::Find("Canvas")) << "the old scene is gone";
+    EXPECT_TRUE(sdk_);
+    EXPECT_TRUE(agency);
+    Send("HandlerAggregatorInitRespose", R"({"tag":"success","value":"after the load"})");
+    EXPECT_TRUE(Logged("tag:success value:after the load"));
+}
+
 TEST_F(PlatformSdkTest, TheFailedLogoutEndsTheBackKeysPause) {
     Handle<EscKeyListening> keys = manager_->escKeyListening;
     ASSERT_TRUE(keys);
@@ -278,10 +299,12 @@ constexpr const char* kSecondLogin =
     R"("username":"bob","token":"tok-secret-2","productcode":"pc-1"}})";
 
 TEST_F(PlatformSdkTest, TheAggregatorsLoginIsStoredWithoutItsTokenWhichOnlyThisRunsReadersGet) {
+    const std::string key = PlatformSDK::kAggregatorDataKey;
     BeginGame(false);
     Send("HandlerAggregatorSuccessLogin", kFirstLogin);
-    EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kAggregatorDataKey), "id-1,ch-1,cu-1,ann,,pc-1");
-    EXPECT_EQ(PlatformSDK::AggregatorChannelData(), "id-1,ch-1,cu-1,ann,tok-secret-1,pc-1");
+    EXPECT_EQ(PlayerPrefs::GetString(key), "id-1,ch-1,cu-1,ann,tok-secret-1,pc-1");
+    EXPECT_EQ(Game("Settings", "Read", {Value::Text(key)}), "id-1,ch-1,cu-1,ann,tok-secret-1,pc-1")
+        << "the game reads the whole text in this run";
     EXPECT_EQ(TakeCalls(), Calls{"SetAggregatorLoginData id-1,ch-1,cu-1,ann,tok-secret-1,pc-1"});
     EXPECT_TRUE(manager_->isUILogin);
     EXPECT_TRUE(Logged("## id:id-1 channelId:ch-1 ChannelUserId:cu-1 UserName:ann Token:*** ProductCode:pc-1"));
@@ -293,8 +316,7 @@ TEST_F(PlatformSdkTest, TheAggregatorsLoginIsStoredWithoutItsTokenWhichOnlyThisR
     EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kSwitchUserKey), "cu-2");
     EXPECT_EQ(Notes(), "reloadGame");
     EXPECT_EQ(TakeCalls(), Calls{}) << "no second SetAggregatorLoginData";
-    EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kAggregatorDataKey), "id-2,ch-1,cu-2,bob,,pc-1");
-    EXPECT_EQ(PlatformSDK::AggregatorChannelData(), "id-2,ch-1,cu-2,bob,tok-secret-2,pc-1");
+    EXPECT_EQ(PlayerPrefs::GetString(key), "id-2,ch-1,cu-2,bob,tok-secret-2,pc-1");
     EXPECT_FALSE(Logged("login result = login success#p2")) << "a switch ends the handler";
 
     ASSERT_TRUE(PlayerPrefs::Save());
@@ -302,6 +324,9 @@ TEST_F(PlatformSdkTest, TheAggregatorsLoginIsStoredWithoutItsTokenWhichOnlyThisR
     std::string text{std::istreambuf_iterator<char>(stored), {}};
     EXPECT_NE(text.find("cu-2"), std::string::npos);
     EXPECT_EQ(text.find("tok-secret"), std::string::npos) << "the stored settings hold no token";
+    // The next run reads the six places with the token's empty.
+    PlayerPrefs::SetFile(PlayerPrefs::File());
+    EXPECT_EQ(PlayerPrefs::GetString(key), "id-2,ch-1,cu-2,bob,,pc-1");
     EXPECT_FALSE(AnyLineHolds("tok-secret")) << "the log holds no token";
 }
 
@@ -321,7 +346,7 @@ TEST_F(PlatformSdkTest, TheAggregatorsOtherLoginResults) {
     Send("HandlerAggregatorSuccessLogin", R"({"result":"1","customParams":"#bare"})");
     EXPECT_TRUE(Logged("login result = login success#bare"));
     EXPECT_FALSE(manager_->isUILogin);
-    EXPECT_EQ(PlatformSDK::AggregatorChannelData().find("bare"), std::string::npos);
+    EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kAggregatorDataKey).find("bare"), std::string::npos);
 
     Send("HandlerAggregatorSuccessLogin", R"({"result":"7","customParams":"#odd"})");
     EXPECT_EQ(TakeCalls(), Calls{});

@@ -36,6 +36,7 @@ struct Store {
     bool dirty = false;
     bool exitHook = false;
     std::map<std::string, Stored> values;
+    std::map<std::string, std::string> storedAs; // the file's text for keys whose value stays in the run
 };
 
 Store& S() {
@@ -79,10 +80,13 @@ bool ReadStore(const std::string& path, std::map<std::string, Stored>& out) {
     }
 }
 
-std::string WriteText(const std::map<std::string, Stored>& values) {
+std::string WriteText(const std::map<std::string, Stored>& values,
+                      const std::map<std::string, std::string>& storedAs) {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values) {
-        if (const int* i = std::get_if<int>(&value))
+        if (auto stored = storedAs.find(key); stored != storedAs.end())
+            doc[key] = {{"string", stored->second}};
+        else if (const int* i = std::get_if<int>(&value))
             doc[key] = {{"int", *i}};
         else if (const float* f = std::get_if<float>(&value))
             doc[key] =
@@ -135,6 +139,7 @@ Store& Loaded() {
     if (!s.loaded) {
         s.loaded = true;
         s.values.clear();
+        s.storedAs.clear();
         if (std::string path = FilePath(); !path.empty()) ReadStore(path, s.values);
         if (!s.exitHook) {
             s.exitHook = true;
@@ -158,6 +163,7 @@ T Get(const std::string& key, T fallback) {
 
 void Set(const std::string& key, Stored value) {
     Store& s = Loaded();
+    if (s.storedAs.erase(key) != 0) s.dirty = true;
     auto it = s.values.find(key);
     if (it != s.values.end() && it->second == value) return;
     s.values[key] = std::move(value);
@@ -171,6 +177,12 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 }
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     Set(key, value);
+}
+void PlayerPrefs::SetStringStoredAs(const std::string& key, const std::string& value, const std::string& storedValue) {
+    Store& s = Loaded();
+    s.values[key] = value;
+    s.storedAs[key] = storedValue;
+    s.dirty = true;
 }
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
     return Get<int>(key, defaultValue);
@@ -189,12 +201,15 @@ bool PlayerPrefs::HasKey(const std::string& key) {
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
-    if (Loaded().values.erase(key) != 0) S().dirty = true;
+    Store& s = Loaded();
+    s.storedAs.erase(key);
+    if (s.values.erase(key) != 0) s.dirty = true;
 }
 
 void PlayerPrefs::DeleteAll() {
     Store& s = Loaded();
     s.values.clear();
+    s.storedAs.clear();
     s.dirty = true;
 }
 
@@ -207,7 +222,7 @@ bool PlayerPrefs::Save() {
         return false;
     }
     std::string why;
-    if (!WriteAtomically(path, WriteText(s.values), why)) {
+    if (!WriteAtomically(path, WriteText(s.values, s.storedAs), why)) {
         Log::Error("cannot save settings to {}: {}", path, why);
         return false;
     }
@@ -220,6 +235,7 @@ void PlayerPrefs::SetFile(const std::string& path) {
     S().loaded = false;
     S().dirty = false;
     S().values.clear();
+    S().storedAs.clear();
 }
 
 std::string PlayerPrefs::File() {

@@ -14,6 +14,9 @@ class PlayerPrefs {
 public:
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
     static void SetString(const std::string& key, const std::string& value);
+    // As SetString, but the file gets `storedValue`: this run reads `value`, later runs `storedValue`. For a text
+    // with a secret in it that must not outlive the run. A later change of the key drops the stored form.
+    static void SetStringStoredAs(const std::string& key, const std::string& value, const std::string& storedValue);
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);

@@ -5,6 +5,9 @@
 #include "platform_fixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,6 +61,31 @@ TEST_F(PreferencesTest, AKeyHoldsOneKindAndOtherKindsAnswerTheirDefault) {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::DeleteAll();
     EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+}
+
+TEST_F(PreferencesTest, AStoredFormIsWhatTheFileGetsWhileTheRunReadsTheValue) {
+    PlayerPrefs::SetStringStoredAs("login", "u1,secret,x", "u1,,x");
+    PlayerPrefs::SetStringStoredAs("dropped", "a,secret", "a,");
+    PlayerPrefs::SetStringStoredAs("replaced", "b,secret", "b,");
+    EXPECT_EQ(PlayerPrefs::GetString("login"), "u1,secret,x");
+    PlayerPrefs::DeleteKey("dropped");
+    PlayerPrefs::SetString("replaced", "b,secret"); // the same value, now to be stored whole
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::GetString("login"), "u1,secret,x") << "a save changes nothing in the run";
+    std::ifstream in(file);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.find("u1,secret"), std::string::npos) << text;
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("login"), "u1,,x");
+    EXPECT_FALSE(PlayerPrefs::HasKey("dropped"));
+    EXPECT_EQ(PlayerPrefs::GetString("replaced"), "b,secret");
+
+    // Once the stored form has been dropped by a later value, that value is what the next run reads.
+    PlayerPrefs::SetStringStoredAs("login", "u2,secret,x", "u2,,x");
+    PlayerPrefs::SetString("login", "u3");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("login"), "u3");
 }
 
 TEST_F(PreferencesTest, FileIsReplacedWholeAndReadableByItsOwnerOnly) {

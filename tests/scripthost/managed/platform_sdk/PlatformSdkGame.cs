@@ -53,6 +53,10 @@ public class PhotoPlatform {
     public void CutSuccess(string base64) { Notes.Add("CutSuccess " + base64); }
 }
 
+public static class Settings {
+    public static string Read(string key) { return PlayerPrefs.GetString(key); }
+}
+
 public static class PhotoGame {
     // Decodes the bytes, keeps the picture under `number` and reads it back: "WIDTHxHEIGHT", or "none".
     public static string KeepAndRead(byte[] bytes, int number) {
