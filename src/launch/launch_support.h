@@ -16,7 +16,8 @@ class SceneObject;
 namespace launch {
 
 // A box titled with the localized "warnTitle" and the localized `textKey` (its "{0}" filled with `argument`
-// when given), whose closing quits the application. Null when the box template is missing.
+// when given), whose closing quits the application with the start-up's failure status. Null when the box template
+// is missing.
 Handle<SceneObject> ShowQuittingBox(const std::string& textKey, const std::optional<std::string>& argument = {});
 
 // Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX, for a query value.

@@ -129,7 +129,7 @@ void LevelMutual::TipsBox(ErrorCode code, std::string msg) {
     switch (code) {
     case ErrorCode::HotResAddressLose:
     case ErrorCode::DownloadFailed:
-        HotShowBox::Show(LanguageMgr::Get("warnTitle"), msg, [] { Application::Quit(); });
+        HotShowBox::Show(LanguageMgr::Get("warnTitle"), msg, [] { Application::Quit(Application::kStartUpFailed); });
         break;
     case ErrorCode::FileNotExist:
         break;

@@ -71,6 +71,10 @@ void Application::Quit() {
     Engine::RequestQuit(0);
 }
 
+void Application::Quit(int exitStatus) {
+    Engine::RequestQuit(exitStatus);
+}
+
 void Application::SetPlatform(RuntimePlatform platform) {
     S().platform = platform;
 }
@@ -115,7 +119,7 @@ GARRISON_REFLECT(Application) {
     r.StaticProperty("version", [] { return Application::version(); });
     r.StaticProperty("identifier", [] { return Application::identifier(); });
     r.StaticProperty("productName", [] { return Application::productName(); });
-    r.Static("Quit", &Application::Quit);
+    r.Static("Quit", static_cast<void (*)()>(&Application::Quit));
 }
 
 } // namespace garrison

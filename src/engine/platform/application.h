@@ -47,6 +47,9 @@ public:
 
     // Ends the run after the current frame (exit status 0).
     static void Quit();
+    // The same with the given exit status: a start-up that cannot go on ends with kStartUpFailed.
+    static constexpr int kStartUpFailed = 1;
+    static void Quit(int exitStatus);
 
     // Settings, applied by the client at start-up.
     static void SetPlatform(RuntimePlatform platform);
