@@ -230,6 +230,8 @@ TEST_F(ChannelTest, ChannelDataPrintsItsShopFields) {
     LoadGame();
     EXPECT_EQ(Game("ChannelGame", "Describe", {ToValue(std::make_shared<ChannelData>())}).AsString(),
               "ID:0, Name:, Icon:, DefaultPrice:0, NewPrice:0, Type:0, isHave:False,VipExp:0");
+    EXPECT_EQ(Game("ChannelGame", "Printed", {ToValue(std::make_shared<ChannelData>())}).AsString(),
+              "[ID:0, Name:, Icon:, DefaultPrice:0, NewPrice:0, Type:0, isHave:False,VipExp:0]");
     EXPECT_EQ(Game("ChannelGame", "FreshItemData").AsString(),
               "ID:3, Name:Pack, Icon:, DefaultPrice:0, NewPrice:0.5, Type:0, isHave:True,VipExp:0");
 }

@@ -374,7 +374,10 @@ private:
                                    inherited.signatures.contains(Signature(s->name, params)) ||
                                    inherited.handWritten.contains(HandWrittenSignature(*s));
                 Call call{*s, params, m.result, m.isStatic ? nullptr : receiver, SlotExpression(*s)};
-                out_ += in + "public " + (m.isStatic ? "static " : "") + (hides ? "new " : "") +
+                // A record's own text form is what the runtime's string forms print, so it overrides the root's.
+                const bool textForm = !m.isStatic && s->name == "ToString" && params.empty() && m.result &&
+                                      call.resultText == "string";
+                out_ += in + "public " + (m.isStatic ? "static " : "") + (textForm ? "override " : hides ? "new " : "") +
                         (m.result ? call.resultText : "void") + " " + s->name + "(" + ParamList(params) + ") {\n" +
                         Body(call, in + "    ") + in + "}\n";
             }

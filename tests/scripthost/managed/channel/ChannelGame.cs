@@ -59,6 +59,8 @@ public static class ChannelGame {
     }
 
     public static string Describe(ChannelSystem.ChannelData data) { return data.ToString(); }
+    // The runtime's own string forms reach the record's text through object.
+    public static string Printed(ChannelSystem.ChannelData data) { object o = data; return "[" + o + "]"; }
 
     public static string FreshItemData() {
         ChannelSystem.ChannelData data = new ChannelSystem.ChannelData();
