@@ -58,6 +58,7 @@ public class LoginPanel : Behaviour {
     void OpenRegister() {
         LogInPanelMgr panels = LogInPanelMgr.mInstance;
         if (panels == null) return;
+        if (status != null) status.text = "";
         panels.SetActive("LogInPanel", false);
         panels.SetActive("RegisterPanel", true);
     }

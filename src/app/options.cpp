@@ -96,7 +96,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     o.content = content.empty() ? ProgramFolder(argc > 0 ? argv[0] : "garrison") / ".." / "sample" / "app"
                                 : std::filesystem::path(content);
     o.content = o.content.lexically_normal();
+    // The data folder is also reached through file addresses, which know no working folder: it is kept absolute.
     o.data = data.empty() ? DefaultDataFolder() : std::filesystem::path(data);
+    o.data = std::filesystem::absolute(o.data).lexically_normal();
     o.screenshot = screenshot;
     o.stats = stats;
     o.seed = seed;

@@ -7,6 +7,7 @@
 #include "engine/platform/resources.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
@@ -128,6 +129,8 @@ void LogInPanelMgr::Awake() {
 
 void LogInPanelMgr::Start() {
     mInstance = HandleOf(this);
+    // This line and the account entry's in SetActive tell the frames a start takes to reach the login.
+    Log::Info("login panel: up at frame {}", Time::frameCount());
     Handle<LaunchManager> launcher = LaunchManager::Instance();
     if (launcher) launcher->LoadFixLanguageConfig();
     if (Application::internetReachability() != NetworkReachability::NotReachable) {
@@ -142,7 +145,7 @@ void LogInPanelMgr::Start() {
             if (GameHasManager())
                 ScriptHostManager::ReloadGame();
             else
-                Application::Quit();
+                Application::Quit(Application::kStartUpFailed);
         });
     }
     if (hotUpdataSlider) {
@@ -156,6 +159,7 @@ void LogInPanelMgr::Start() {
 void LogInPanelMgr::SetActive(const std::string& name, bool isActive) {
     if (name == "LogInPanel") {
         Switch(LogInPanel, isActive, "LogInPanel");
+        if (isActive && LogInPanel) Log::Info("login panel: account entry shown at frame {}", Time::frameCount());
     } else if (name == "ChangeAreaPanel") {
         Switch(ChangeAreaPanel, isActive, "ChangeAreaPanel");
         Switch(loginNoticePanel, isActive, "loginNoticePanel");

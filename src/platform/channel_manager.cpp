@@ -23,6 +23,7 @@
 namespace garrison {
 
 Handle<ChannelManager> ChannelManager::instance_;
+std::function<int64_t()> ChannelManager::seedClock;
 
 namespace {
 
@@ -145,7 +146,7 @@ void ChannelManager::QuitlyLogin() {
 
 int32_t ChannelManager::getRandomNumber() {
     if (!randomSeeded_) {
-        random_.seed(static_cast<uint32_t>(UtcTicks()));
+        random_.seed(static_cast<uint32_t>(seedClock ? seedClock() : UtcTicks()));
         randomSeeded_ = true;
     }
     std::uniform_int_distribution<int32_t> draw(kRandomLow - 1000000, kRandomHigh - 1000000);
@@ -154,16 +155,17 @@ int32_t ChannelManager::getRandomNumber() {
 
 void ChannelManager::HandlerSuccessLogin(const std::vector<std::string>& msgs) {
     ConfigData::acount = Entry(msgs, 0);
-    if (GameHasManager()) {
-        auto steps = std::array{InvokeStack{
-            .Name = "password", .invokeType = InvokeType::Property, .param = Params({Value::Text(Entry(msgs, 1))})}};
-        try {
+    try {
+        if (GameHasManager()) {
+            auto steps = std::array{InvokeStack{.Name = "password",
+                                                .invokeType = InvokeType::Property,
+                                                .param = Params({Value::Text(Entry(msgs, 1))})}};
             ScriptHostManager::Invoke(ScriptHostManager::UserInfoObj(), steps);
             Log::Info("登入成功,账号:{}", Entry(msgs, 0));
-        } catch (const std::exception& e) {
-            // The channel still learns of the login; the game's record is only logged as not updated.
-            Log::Error("ChannelManager.HandlerSuccessLogin: the game's user record took no password: {}", e.what());
         }
+    } catch (const std::exception& e) {
+        // The channel still learns of the login; the game's record is only logged as not updated.
+        Log::Error("ChannelManager.HandlerSuccessLogin: the game's user record took no password: {}", e.what());
     }
     if (ChannelSystem::Channel* channel = ChannelFor("HandlerSuccessLogin")) channel->HandlerSuccessLogin(msgs);
 }

@@ -10,6 +10,7 @@
 #include "platform/channel_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -62,8 +63,11 @@ public:
     void RegisterUser(const std::string& accout, const std::string& password);
     // A new account (and password) for the channel's QuitlyLogin.
     void QuitlyLogin();
-    // Uniform in kRandomLow..kRandomHigh, from a generator of its own.
+    // Uniform in kRandomLow..kRandomHigh, from a generator of its own, seeded once from seedClock.
     int32_t getRandomNumber();
+    // The clock that seeds getRandomNumber's generator: UTC time in 100-nanosecond ticks since the start of
+    // the year 1. Null is the system clock; tests set a clock of their own.
+    static std::function<int64_t()> seedClock;
 
     // The common login success path: ConfigData::acount, the game's user record, then the channel.
     void HandlerSuccessLogin(const std::vector<std::string>& msgs);

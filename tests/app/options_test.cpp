@@ -45,6 +45,13 @@ TEST(ClientOptions, SetSplitsTheFieldAtTheLastDotBeforeTheValue) {
     EXPECT_EQ(p.options.overrides[1].value, "http://a.b/c=d");
 }
 
+// The hot folder is read through file addresses, which would take a relative folder from the root.
+TEST(ClientOptions, ARelativeDataFolderIsTakenFromTheWorkingFolder) {
+    ParsedOptions p = Parse({"--data", "some/../data"});
+    EXPECT_EQ(p.options.data, std::filesystem::current_path() / "data");
+    EXPECT_EQ(Parse({"--data", "/srv/x/"}).options.data, std::filesystem::path("/srv/x/"));
+}
+
 TEST(ClientOptions, DataFolderFollowsXdgOnlyWhenAbsolute) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     std::string keep = saved ? saved : "";

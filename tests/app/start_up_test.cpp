@@ -140,7 +140,6 @@ TEST_F(StartUp, AFirstStartUpdatesLogsInAndEntersTheServerAndASecondFetchesOnlyT
     EXPECT_EQ(Lines(log, "serve: game sent").size(), 1u) << log;
     // The shipped folder is older than the server's: the archive is installed, and what changed since comes
     // file by file, md5-named files among them.
-    std::vector<std::string> resources = Lines(log, "serve: resource GET");
     EXPECT_EQ(Lines(log, "GET /androidRes/appversion -> 200").size(), 1u) << log;
     std::vector<std::string> singles = Lines(log, "GET /androidRes/Assetbundles/");
     EXPECT_GE(singles.size(), 2u) << log;
@@ -167,7 +166,9 @@ TEST_F(StartUp, AGameServerThatCannotBeReachedIsShownInABoxAndTheRunStillEndsInO
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("sample: server selection"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("sample: game server 127.0.0.1:1 failed"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("message box: "), std::string::npos) << run.output;
+    // The box's text comes from the localization table that the update downloaded (encrypted): the shipped,
+    // older table has no such key.
+    EXPECT_NE(run.output.find("message box: 提示: 无法连接游戏服务器。"), std::string::npos) << run.output;
     EXPECT_EQ(Lines(serve.TakeLog(), "serve: game connection").size(), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/video/full_screen_video.h"
 #include "engine/world.h"
 #include "launch/crash_reporter.h"
 #include "launch/level_version.h"
@@ -95,6 +96,60 @@ TEST_F(Launching, OnlineTheFirstFrameShowsNoBox) {
     EXPECT_FALSE(launcher->netDisntHotShowBox);
 }
 
+// The index of the first line logged so far that holds `text`; -1 when none does.
+int LineOf(const std::string& text) {
+    auto lines = LogCapture::Captured();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+// Without a window the video is decoded inside its playback, picture by picture, and not shown.
+constexpr const char* kVideoPlayed = "video.mp4 decoded without showing it: 75 pictures";
+
+TEST_F(Launching, TheLogoVideoOfTheStreamingAssetsIsPlayedBeforeTheCallbackAndAMissingOrBrokenOneIsPassedBy) {
+    enum class Shipped { Video, Nothing, Text };
+    const fs::path file = Root() / "content" / "StreamingAssets" / "video.mp4";
+    for (Shipped shipped : {Shipped::Video, Shipped::Nothing, Shipped::Text}) {
+        SCOPED_TRACE(static_cast<int>(shipped));
+        ClearLog();
+        fs::remove(file);
+        if (shipped == Shipped::Video) fs::copy_file(GARRISON_LOGO_VIDEO, file);
+        if (shipped == Shipped::Text) Write(file, "no movie at all");
+        Handle<LaunchManager> launcher = Launcher();
+        int calls = 0;
+        bool playedFirst = false;
+        Run(launcher, launcher->PlayLogoVedio([&] {
+            ++calls;
+            playedFirst = Logged(kVideoPlayed);
+        }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(playedFirst, shipped == Shipped::Video);
+        EXPECT_EQ(FullScreenVideo::Current(), nullptr);
+        // A missing file is not even handed to the player; a broken one is refused by it.
+        EXPECT_EQ(Logged("decoded without showing it"), shipped == Shipped::Video);
+        EXPECT_EQ(LoggedCount("video.mp4"), shipped == Shipped::Nothing ? 0 : 1);
+    }
+}
+
+TEST_F(Launching, WithAShippedVideoTheStartPlaysItThenGoesOnAndWithoutPlayVedioItIsLeftAlone) {
+    Write(Root() / "content" / "Scenes" / "LogIn.scene.json", R"({"objects": [{"name": "LoginRoot"}]})");
+    fs::copy_file(GARRISON_LOGO_VIDEO, Root() / "content" / "StreamingAssets" / "video.mp4");
+    const std::string logoLine = "/LoginLogo/Logo.png";
+    for (bool play : {true, false}) {
+        SCOPED_TRACE(play);
+        ClearLog();
+        Handle<LaunchManager> launcher = SceneObject::Create("LaunchManager")->AddComponent<LaunchManager>();
+        launcher->PlayVedio = play; // before its first frame
+        ASSERT_TRUE(RunUntil([&] { return ActiveSceneRoot() == "LoginRoot"; }));
+        EXPECT_EQ(Logged(kVideoPlayed), play);
+        if (play) EXPECT_LT(LineOf(kVideoPlayed), LineOf(logoLine)) << "the video comes before the logo images";
+        EXPECT_NE(LineOf(logoLine), -1);
+        World::Get().Reset();
+        SceneObject::Create("Canvas", nullptr, true)->AddComponent<Canvas>();
+    }
+}
+
 TEST_F(Launching, TheLogoImagesAreLoadedWhenUnsetAndAPresetOneIsKept) {
     Write(Root() / "content" / "StreamingAssets" / "LoginLogo" / "Logo.png", std::string(kPng, sizeof kPng - 1));
     Handle<LaunchManager> launcher = Launcher();
@@ -175,6 +230,26 @@ TEST_F(Launching, AnInstalledAssemblyThatTheListDoesNotNameIsNotLoaded) {
     Run(launcher, launcher->LoadHotDllDomain());
     EXPECT_FALSE(ScriptHostManager::isLoading());
     EXPECT_TRUE(Logged("DLL/HotFix_Project.dll: the local LevelVersion.xml does not list it"));
+}
+
+TEST_F(Launching, AnInstalledAssemblyWhoseStoredNameLeavesTheHotFilesIsNeitherReadNorDeleted) {
+    // An md5-named entry is stored under its md5 text, which here climbs out of the hot folder onto a file that
+    // does not match it.
+    const fs::path victim = HotFolder().parent_path() / "victim.dll";
+    Write(victim, GameAssembly());
+    Write(HotFolder() / "LevelVersion.xml",
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<levelversion>\n"
+          "<appversion name=\"appversion\">1.0.0</appversion>\n"
+          "<level name=\"DLL/HotFix_Project.dll\" sizeKB=\"1\" md5=\"../../victim.dll\" "
+          "IsUseEncryption=\"False\" IsMd5Name=\"True\">1</level>\n"
+          "</levelversion>");
+    HotUpdate(true);
+    Handle<LaunchManager> launcher = Launcher();
+    Run(launcher, launcher->LoadHotDllDomain());
+    EXPECT_FALSE(ScriptHostManager::isLoading());
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_TRUE(Logged("leaves the hot folder and is ignored"));
+    fs::remove(victim);
 }
 
 TEST_F(Launching, TheShippedCopyIsReadThroughItsOwnListDecryptedWhenFlaggedAndChecked) {

@@ -273,6 +273,34 @@ TEST_F(LogInPanel, OfflineWithoutAGameClosingTheNetworkBoxQuits) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// The assembly is there (a message box may have loaded the shipped one to notify it), but its game manager
+// is not: closing the box must not call into it.
+TEST_F(LogInPanel, OfflineWithAGameThatHasNoGameManagerYetClosingTheNetworkBoxQuits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        LoadGame();
+        auto steps = std::array{InvokeStack{
+            .Name = "notMadeYet", .invokeType = InvokeType::Field, .param = Params({ToValue(true)})}};
+        ScriptHostManager::Invoke(std::string_view("GameManager"), steps);
+        StartChannelManager(1, 0, 0);
+        MakeLauncher();
+        Application::SetInternetReachability(NetworkReachability::NotReachable);
+        LoginScene scene = MakeScene();
+        Frames(1);
+        int status = 0;
+        if (!Logged("message box: 警告: 网络断开")) status = 2;
+        int errors = World::Get().ErrorCount();
+        Frames(2); // the headless run closes the box
+        if (status == 0 && !Game("Take").empty()) status = 3;
+        if (status == 0 && !Engine::QuitRequested()) status = 4;
+        if (status == 0 && World::Get().ErrorCount() != errors) status = 5;
+        std::error_code ec;
+        fs::remove_all(Root(), ec); // the child ends without its TearDown
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LogInPanel, OfflineWithAGameClosingTheNetworkBoxReloadsIt) {
     LoadGame();
     StartChannelManager(1, 0, 0);

@@ -117,6 +117,9 @@ TEST_F(MasterRequests, TheMasterAddressOfTheCommandLineStandsForEveryNetworkType
     for (int type : {0, 1, 2})
         EXPECT_EQ(HotUpdataManager::ServerAddress(type), master.Url()) << type;
     EXPECT_EQ(HotUpdataManager::ServerAddress(3), "");
+    // Given with a final "/", it is still a base address that the request paths are appended to.
+    CommandLine::Set({}, master.Url() + "//", std::nullopt);
+    EXPECT_EQ(HotUpdataManager::ServerAddress(2), master.Url());
     CommandLine::Set({}, "", std::nullopt);
     EXPECT_EQ(HotUpdataManager::ServerAddress(1), "http://configured.test");
 }
@@ -163,6 +166,8 @@ TEST_F(MasterRequests, AnUnansweredRequestIsSentThreeTimesThenShowsTheNetworkBox
     EXPECT_TRUE(tween->IsActive());
 
     ASSERT_TRUE(RunUntil(ChainDone, 5));
+    EXPECT_EQ(LoggedCount("Error: Master Http Network isnot ack!!!"), 1) << "the timer runs out after three";
+    EXPECT_FALSE(Logged("http access callCount:4"));
     Frames(2);
     EXPECT_FALSE(launcher->netDisntHotShowBox);
     EXPECT_EQ(OpenBoxes(), 0) << "the late answer removes the box";

@@ -16,6 +16,7 @@
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "launch/log_in_panel_mgr.h"
 #include "launch/master_records.h"
 #include "scripthost/script_host_manager.h"
 #include "world_fixture.h"
@@ -98,6 +99,7 @@ protected:
         WorldTest::TearDown();
         HotUpdataManager::currentNetType = nullptr;
         EscKeyListening::channelQuit = nullptr;
+        ChannelManager::seedClock = nullptr;
         Application::Reset();
         PlayerPrefs::SetFile("");
         std::filesystem::remove(prefs_);
@@ -289,8 +291,16 @@ TEST_F(ChannelManagerTest, LoginAndRegisterKeepTheTextsAndGoToTheChannel) {
 }
 
 TEST_F(ChannelManagerTest, AQuickLoginOnAndroidDrawsANewAccountAndADifferentPasswordEachTime) {
+    // The clock stands still, as a coarse clock does between two quick draws: a generator seeded from it on
+    // every draw would give one number over and over, and the password would be the account.
+    ChannelManager::seedClock = [] { return int64_t{638400000000000000}; };
     Application::SetPlatform(RuntimePlatform::Android);
     Handle<ChannelManager> manager = StartManager();
+    std::set<int32_t> draws;
+    for (int i = 0; i < 100; ++i)
+        draws.insert(manager->getRandomNumber());
+    ASSERT_GT(draws.size(), 95u) << "the generator is seeded once, not on every draw";
+
     auto recorder = Record(*manager);
     manager->Login("kept", "kept-pw");
     recorder->calls.clear();
@@ -311,8 +321,7 @@ TEST_F(ChannelManagerTest, AQuickLoginOnAndroidDrawsANewAccountAndADifferentPass
         EXPECT_NE(fields[0], fields[1]) << "the password is never the account";
         accounts.insert(fields[0]);
     }
-    // Drawn uniformly from 99999 values, 2000 accounts repeat about 20 times; a generator reseeded from the
-    // clock on each draw repeats almost all of them.
+    // Drawn uniformly from 99999 values, 2000 accounts repeat about 20 times.
     EXPECT_GT(accounts.size(), static_cast<size_t>(kLogins - 80));
     EXPECT_EQ(manager->accout, "kept") << "the quick login does not change the login texts";
     EXPECT_EQ(manager->passwd, "kept-pw");
@@ -423,6 +432,41 @@ TEST_F(ChannelManagerTest, TheSuccessPathGivesTheGamesUserRecordThePassword) {
     EXPECT_TRUE(LoggedError("took no password")) << "a game without a user record is logged";
     EXPECT_FALSE(Logged(Log::Level::Info, "登入成功,账号:late"));
     ASSERT_EQ(recorder->calls.size(), 5u) << "and the channel still hears of the login";
+}
+
+TEST_F(ChannelManagerTest, AGameManagerThatFailsToAnswerLeavesTheLoginToTheChannel) {
+    LoadGame();
+    auto broken = std::array{
+        InvokeStack{.Name = "broken", .invokeType = InvokeType::Field, .param = Params({Value::Boolean(true)})}};
+    ScriptHostManager::Invoke(std::string_view("GameManager"), broken);
+    Handle<ChannelManager> manager = StartManager();
+    auto recorder = Record(*manager);
+    EXPECT_NO_THROW(manager->HandlerSuccessLogin(Fields{"ann", "pw"}));
+    EXPECT_TRUE(LoggedError("took no password"));
+    EXPECT_FALSE(Logged(Log::Level::Info, "登入成功,账号:ann"));
+    EXPECT_EQ(ConfigData::acount, "ann");
+    ASSERT_EQ(recorder->calls.size(), 1u) << "the channel still hears of the login";
+    EXPECT_EQ(recorder->calls[0].second, (Fields{"ann", "pw"}));
+}
+
+TEST_F(ChannelManagerTest, TheHostsSuccessWithoutARecordSwitchesTheLoginPanels) {
+    Handle<ChannelManager> manager = StartManager();
+    auto recorder = Record(*manager);
+    manager->Login("a", "b");
+    recorder->calls.clear();
+    Handle<SceneObject> scene = SceneObject::Create("Canvas");
+    Handle<SceneObject> logIn = SceneObject::Create("LogInPanel", &scene->transform());
+    logIn->SetActive(false);
+    Handle<LogInPanelMgr> panels = scene->AddComponent<LogInPanelMgr>();
+    panels->LogInPanel = logIn;
+    LogInPanelMgr::mInstance = panels;
+
+    manager->HandlerSuccessLogin();
+    EXPECT_TRUE(logIn->activeSelf()) << "the panel manager was asked to switch \"BindUserPanel\"";
+    EXPECT_FALSE(LoggedError("no login panel manager"));
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].second, (Fields{"a", "b", "", "", "", ""}));
+    LogInPanelMgr::mInstance = {};
 }
 
 TEST_F(ChannelManagerTest, TheGameLogsInAndReadsTheManagerByName) {

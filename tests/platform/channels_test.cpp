@@ -282,8 +282,9 @@ protected:
         return all;
     }
     static bool Logged(const std::string& text) { return LogCapture::Holds(text); }
-    void Restart() {
-        log_.emplace(Log::Level::Info);
+    // A new capture of the lines of `minimum` and above, and no host calls yet.
+    void Restart(Log::Level minimum = Log::Level::Info) {
+        log_.emplace(minimum);
         side_->calls.clear();
     }
 
@@ -340,7 +341,7 @@ TEST_F(Channels, EachChannelTurnsTheGamesPaymentIntoItsTextsAndOnlyTheAndroidOne
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Value channel = c.make();
-        Restart();
+        Restart(Log::Level::Error);
         Game("PayGem", {channel});
         EXPECT_EQ(Lines(), c.lines) << "the texts are logged, the item text first";
         EXPECT_EQ(side_->calls, c.calls);
@@ -388,11 +389,11 @@ TEST_F(Channels, PlayerDataReportsTheRoleWithItsKindAndNothingBeforeTheGameRuns)
     for (const Case& c : calls) {
         SCOPED_TRACE(c.call);
         const std::string kind = std::to_string(c.kind);
-        Restart();
+        Restart(Log::Level::Error);
         Game(c.call, {ToValue(qv)});
         EXPECT_EQ(side_->calls, std::vector<std::string>{"SetUserParams(2018-01-01,u1,10,r,3,S3," + kind + ")"});
         EXPECT_EQ(Lines(), std::vector<std::string>{"2018-01-01,u1,10,r,3,S3," + kind});
-        Restart();
+        Restart(Log::Level::Error);
         Game(c.call, {ToValue(ios)});
         EXPECT_TRUE(side_->calls.empty()) << "the iOS channel only logs";
         EXPECT_EQ(Lines(), std::vector<std::string>{"2018-01-01,u1,10,r,3,S3," + kind});
@@ -450,7 +451,7 @@ TEST_F(Channels, EveryOperationMakesItsHostCallsOnAndroidAndTheGameSeesWhatItSho
             EXPECT_EQ(Journal(), outcome->game) << channel->channelCode;
         }
     }
-    Restart();
+    Restart(Log::Level::Error);
     qv.HandlerSuccessPay("o1");
     EXPECT_EQ(Lines(), std::vector<std::string>{"支付成功：o1"});
 }
@@ -463,7 +464,7 @@ TEST_F(Channels, OffAndroidTheHostChannelsOnlyLogAndCallNothing) {
     const std::vector<std::shared_ptr<ChannelSystem::Channel>> channels = {
         qv, std::make_shared<YueNanChannel>("", Version(60000))};
     for (const auto& channel : channels) {
-        Restart();
+        Restart(Log::Level::Error);
         channel->InitLoginEnvOver();
         EXPECT_EQ(Lines(), std::vector<std::string>{"XB Channel Bgein Login"});
         channel->Logout();
@@ -473,6 +474,34 @@ TEST_F(Channels, OffAndroidTheHostChannelsOnlyLogAndCallNothing) {
     }
     qv->Quit();
     EXPECT_TRUE(side_->calls.empty());
+}
+
+TEST_F(Channels, EachChannelTakesItsCodeFromTheVersionAndTheSdkChannelsLogTheirStart) {
+    struct Case {
+        std::function<std::shared_ptr<ChannelSystem::Channel>(const VersionInfo&)> make;
+        int32_t code;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {[](const VersionInfo& v) { return std::make_shared<ChannelSystem::KepChannel>("", v); }, 1010, {}},
+        {[](const VersionInfo& v) { return std::make_shared<QVChannel>("http://pay/", v); },
+         50000,
+         {"init QV Channel"}},
+        {[](const VersionInfo& v) { return std::make_shared<QVIOSChannel>("http://pay/", v); },
+         50001,
+         {"init QVIOS Channel"}},
+        {[](const VersionInfo& v) { return std::make_shared<YueNanChannel>("http://pay/", v); },
+         60000,
+         {"init YueNan Channel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Restart();
+        auto channel = c.make(Version(c.code));
+        EXPECT_EQ(channel->channelCode, c.code);
+        EXPECT_EQ(Lines(), c.lines);
+        EXPECT_TRUE(side_->calls.empty());
+    }
 }
 
 TEST_F(Channels, TheLoginEnvironmentStartsTheAnalyticsAndTheMasterRequestsThenTheSdk) {
@@ -682,6 +711,7 @@ protected:
 };
 
 TEST_F(AccountChannel, TheLoginStartShowsThePanelOnlyWhenTheLoginSceneIsThere) {
+    Restart(Log::Level::Error);
     channel_->InitLoginEnvOver();
     EXPECT_FALSE(PanelShown());
     EXPECT_TRUE(Lines().empty());

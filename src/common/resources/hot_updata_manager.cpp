@@ -59,7 +59,12 @@ Handle<HotUpdataManager> HotUpdataManager::Instance() {
 std::string HotUpdataManager::ServerAddress(int netType) {
     const Server* server = ServerOf(netType);
     if (!server) return "";
-    if (const std::string& given = CommandLine::MasterUrl(); !given.empty()) return given;
+    if (std::string given = CommandLine::MasterUrl(); !given.empty()) {
+        // Request paths are appended with their own "/".
+        while (given.size() > 1 && given.back() == '/')
+            given.pop_back();
+        return given;
+    }
     return PlayerPrefs::GetString(server->key, server->address);
 }
 

@@ -9,7 +9,7 @@
 // The three base addresses are settings of the client in the preference store, under the keys
 // "HotUpdataManager.IsDebug", "HotUpdataManager.IsTest" and "HotUpdataManager.IsRelease"; each is a scheme and
 // host without a final '/', and a missing key gives the built-in default. A master address given on the command
-// line (CommandLine::MasterUrl) replaces all three for the run.
+// line (CommandLine::MasterUrl) replaces all three for the run, without its final '/' when it has one.
 
 #include "engine/component.h"
 

@@ -5,7 +5,15 @@ using System.Collections.Generic;
 
 public class GameManager {
     static GameManager instance;
-    public static GameManager Instance { get { if (instance == null) instance = new GameManager(); return instance; } }
+    // Set: the assembly is loaded but has not made its game manager yet, as at a first start.
+    public static bool notMadeYet;
+    public static GameManager Instance {
+        get {
+            if (notMadeYet) return null;
+            if (instance == null) instance = new GameManager();
+            return instance;
+        }
+    }
 
     public void reloadGame() { LogInPanelGame.Calls.Add("reloadGame"); }
 }

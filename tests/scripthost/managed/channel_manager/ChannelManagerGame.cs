@@ -8,8 +8,15 @@ public class UserInfo {
 
 public class GameManager {
     static GameManager instance;
+    // Set by a test: asking for the game manager fails.
+    public static bool broken;
     // Null until the game has started.
-    public static GameManager Instance { get { return instance; } }
+    public static GameManager Instance {
+        get {
+            if (broken) throw new InvalidOperationException("the game manager is broken");
+            return instance;
+        }
+    }
     public UserInfo UserInfo = new UserInfo();
 
     public static void StartGame() { instance = new GameManager(); }
