@@ -173,8 +173,9 @@ GARRISON_REFLECT(HotShowBox) {
     r.Field("btnOk", &HotShowBox::btnOk);
     r.Field("btnClose", &HotShowBox::btnClose);
     r.Static("Load", &HotShowBox::Load);
-    r.Static("Show", static_cast<Handle<SceneObject> (*)(const std::string&, const std::string&, std::function<void()>)>(
-                         &HotShowBox::Show));
+    r.Static("Show",
+             static_cast<Handle<SceneObject> (*)(const std::string&, const std::string&, std::function<void()>)>(
+                 &HotShowBox::Show));
     r.Static("Show", static_cast<void (*)(const std::string&, const std::string&, const std::string&,
                                           std::function<void()>, std::function<void()>)>(&HotShowBox::Show));
 }

@@ -21,7 +21,8 @@ Handle<SceneObject> ShowQuittingBox(const std::string& textKey, const std::optio
             // A table text that is no format is shown as it stands.
         }
     }
-    return HotShowBox::Show(LanguageMgr::Get("warnTitle"), text, [] { Application::Quit(Application::kStartUpFailed); });
+    return HotShowBox::Show(LanguageMgr::Get("warnTitle"), text,
+                            [] { Application::Quit(Application::kStartUpFailed); });
 }
 
 std::string PercentEscaped(std::string_view text) {

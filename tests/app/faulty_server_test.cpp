@@ -5,6 +5,7 @@
 // data folder's hot files and their md5s, and the server's request log.
 
 #include "client_process.h"
+#include "sample_servers.h"
 
 #include "common/tool.h"
 
@@ -15,39 +16,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace garrison::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-pid_t Spawn(std::vector<std::string> all, const fs::path& output) {
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -61,40 +41,13 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 // The local servers on free ports, with the config and fault options given.
-class Serve {
-public:
+struct Serve : LocalServers {
     Serve(const fs::path& root, const fs::path& dir, const std::vector<std::string>& options)
-        : log_(dir / "serve.log") {
-        fs::path ports = dir / "ports.json";
-        fs::remove(ports);
-        std::vector<std::string> all = {GARRISON_TOOL, "serve",        "--root",
-                                        root.string(), "--ports-file", ports.string()};
-        all.insert(all.end(), options.begin(), options.end());
-        pid_ = Spawn(all, log_);
-        for (int i = 0; i < 1000 && pid_ > 0 && !fs::exists(ports); ++i)
-            std::this_thread::sleep_for(5ms);
-        if (fs::exists(ports)) master_ = nlohmann::json::parse(ReadText(ports))["master"].get<std::string>();
-    }
-    ~Serve() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    Serve(const Serve&) = delete;
-    Serve& operator=(const Serve&) = delete;
-
-    const std::string& Master() const { return master_; }
-    // Every line the server printed so far: its addresses, then one line a request.
-    std::string Log() const { return ReadText(log_); }
+        : LocalServers(GARRISON_TOOL, root, dir, options) {}
     size_t ResourceRequests() const {
         std::string log = Log();
         return Count(log, "serve: resource GET ") + Count(log, "serve: resource HEAD ");
     }
-
-private:
-    fs::path log_;
-    pid_t pid_ = -1;
-    std::string master_;
 };
 
 struct ListEntry {
@@ -133,12 +86,8 @@ protected:
         folder_ = fs::temp_directory_path() / ("garrison-faulty-server-test-" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        pid_t pid = Spawn({GARRISON_SAMPLE_PACK, GARRISON_TOOL, fs::path(GARRISON_DEMO_GAME).parent_path().string(),
-                           (folder_ / "app").string(), (folder_ / "server").string()},
-                          folder_ / "pack.log");
-        int status = -1;
-        if (pid > 0) waitpid(pid, &status, 0);
-        packed_ = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        packed_ = PackSample(
+            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
     }
     static void TearDownTestSuite() {
         std::error_code ignored;

@@ -3,75 +3,23 @@
 // second start that finds everything up to date.
 
 #include "client_process.h"
+#include "sample_servers.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <regex>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
+#include <sstream>
 
 namespace garrison::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Spawn(std::vector<std::string> all, const fs::path& output) {
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
-
-// The local servers as ./run starts them, with the given answers.
-class Serve {
-public:
-    Serve(const fs::path& root, const fs::path& config, const fs::path& dir) : log_(dir / "serve.log") {
-        fs::path ports = dir / "ports.json";
-        fs::remove(ports);
-        pid_ = Spawn({GARRISON_TOOL, "serve", "--root", root.string(), "--config", config.string(), "--ports-file",
-                      ports.string()},
-                     log_);
-        for (int i = 0; i < 1000 && pid_ > 0 && !fs::exists(ports); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (fs::exists(ports)) master_ = nlohmann::json::parse(ReadText(ports))["master"].get<std::string>();
-    }
-    ~Serve() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& Master() const { return master_; }
-    // The request lines printed since the last call.
-    std::string TakeLog() {
-        std::string all = ReadText(log_);
-        std::string fresh = all.substr(std::min(seen_, all.size()));
-        seen_ = all.size();
-        return fresh;
-    }
-
-private:
-    fs::path log_;
-    pid_t pid_ = -1;
-    std::string master_;
-    size_t seen_ = 0;
+// The local servers over `root` with the given config, as ./run starts them.
+struct Serve : LocalServers {
+    Serve(const fs::path& root, const fs::path& config, const fs::path& dir)
+        : LocalServers(GARRISON_TOOL, root, dir, {"--config", config.string()}) {}
 };
 
 std::vector<std::string> Lines(const std::string& text, const std::string& containing) {
@@ -89,12 +37,8 @@ protected:
         folder_ = fs::temp_directory_path() / ("garrison-start-up-test-" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        pid_t pid = Spawn({GARRISON_SAMPLE_PACK, GARRISON_TOOL, fs::path(GARRISON_DEMO_GAME).parent_path().string(),
-                           (folder_ / "app").string(), (folder_ / "server").string()},
-                          folder_ / "pack.log");
-        int status = -1;
-        if (pid > 0) waitpid(pid, &status, 0);
-        packed_ = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        packed_ = PackSample(
+            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -144,9 +88,9 @@ TEST_F(StartUp, AFirstStartUpdatesLogsInAndEntersTheServerAndASecondFetchesOnlyT
     std::vector<std::string> singles = Lines(log, "GET /androidRes/Assetbundles/");
     EXPECT_GE(singles.size(), 2u) << log;
     std::regex md5Named(R"(GET /androidRes/Assetbundles/.*/[0-9a-f]{32} -> 200)");
-    EXPECT_TRUE(std::any_of(singles.begin(), singles.end(),
-                            [&](const std::string& line) { return std::regex_search(line, md5Named); }))
-        << log;
+    EXPECT_TRUE(std::any_of(singles.begin(), singles.end(), [&](const std::string& line) {
+        return std::regex_search(line, md5Named);
+    })) << log;
 
     ClientRun second = Run(serve);
     log = serve.TakeLog();
