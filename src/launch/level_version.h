@@ -53,7 +53,8 @@ public:
     static constexpr const char* kAppVersionMd5 = "appversion_md5"; // setting
     static constexpr const char* kWorkingFolder = ".writing";       // inside the hot folder
     static constexpr int sizeSaveVerFile = 1024;                    // KB downloaded between two list saves
-    static constexpr int kFailuresInARow = 5;                       // failed fetches of one file that end the update
+    // Failed fetches of one file that end the update, and fruitless attempts at the archive that give it up.
+    static constexpr int kFailuresInARow = 5;
 
     // Throws std::invalid_argument("ILevelMutual:mutual is Null") without a mutual; otherwise starts Start on
     // a new scene object "LevelVersionBehaviour".

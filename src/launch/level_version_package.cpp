@@ -52,11 +52,18 @@ Routine LevelVersion::DownDeCompressionPackage() {
     auto download = std::make_shared<HttpDownLoad>();
     behaviour->onDestroy.push_back([download] { download->Close(); });
     download->DownLoad(webUrl + "/" + kAppVersion, archive);
+    // A server that keeps failing the archive gives way to the single downloads, as a single file does.
+    bool givenUp = false;
     while (!download->isDone() && !download->isFailed()) {
+        if (download->fruitlessAttempts() >= kFailuresInARow) {
+            download->Close();
+            givenUp = true;
+            break;
+        }
         mutual->OnDownResProgress(download->progress());
         co_await NextFrame();
     }
-    if (download->isFailed()) {
+    if (givenUp || download->isFailed()) {
         Log::Error("the whole-package archive is not installed: {}", download->error());
         fs::remove(archive, ec);
         co_return;

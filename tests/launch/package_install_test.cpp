@@ -117,6 +117,15 @@ TEST_F(PackageInstall, ABrokenArchiveIsDeletedAndTheSingleDownloadsTakeOver) {
         {"cut", [&](ResourceServer& s) { s.Put("/appversion", good.substr(0, good.size() / 2)); }},
         {"corrupt", [&](ResourceServer& s) { s.Put("/appversion", garbage); }},
         {"not an archive", [](ResourceServer& s) { s.Put("/appversion", "<html>error page</html>"); }},
+        {"an error page every time",
+         [](ResourceServer& s) {
+             s.SetFault([](const httplib::Request& req, httplib::Response& res) {
+                 if (req.path != "/appversion") return false;
+                 res.status = 500;
+                 res.set_content("<html>down for maintenance</html>", "text/html");
+                 return true;
+             });
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -154,6 +163,7 @@ TEST_F(PackageInstall, ABrokenArchiveIsDeletedAndTheSingleDownloadsTakeOver) {
 
         // The whole check then fetches the rest singly.
         mutual = std::make_shared<RecordingMutual>();
+        server.SetFault(nullptr);
         server.Remove("/appversion");
         ASSERT_TRUE(RunCheck());
         ExpectInstalled(files);

@@ -305,11 +305,26 @@ void HttpDownLoad::Run(std::string url, std::string savePath, Timing timing) {
         Fail(url, fmt::format("cannot open {}", savePath));
         return;
     }
+    auto length = [fd] {
+        struct stat info {};
+        return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : int64_t(0);
+    };
+    int64_t longest = length();
+    fruitless_ = 0;
     while (!isStop) {
         Attempt attempt = TryOnce(url, savePath, fd, timing);
         if (attempt == Attempt::Done) {
             progress_ = 1.0f;
             done_.store(true, std::memory_order_release);
+        }
+        if (attempt == Attempt::Retry) {
+            int64_t now = length();
+            if (now > longest) {
+                longest = now;
+                fruitless_ = 0;
+            } else {
+                fruitless_.fetch_add(1, std::memory_order_relaxed);
+            }
         }
         if (attempt != Attempt::Retry || !Pause(timing)) break;
     }

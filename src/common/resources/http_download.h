@@ -43,6 +43,9 @@ public:
     bool isFailed() const { return failed_.load(std::memory_order_acquire); }
     // Why the download failed, or the last retried error; empty when none.
     std::string error() const;
+    // Attempts in a row that ended without the file growing past its largest length so far; a caller that
+    // cannot wait for ever gives up after a few.
+    int fruitlessAttempts() const { return fruitless_.load(std::memory_order_relaxed); }
 
     // HEAD request: the answer's Content-Length, or -1 when there is none (or no answer came, the answer is an
     // error, or the address is not http or https).
@@ -80,6 +83,7 @@ private:
     std::atomic<bool> done_{false};
     std::atomic<bool> failed_{false};
     std::atomic<float> progress_{0.0f};
+    std::atomic<int> fruitless_{0};
     mutable std::mutex errorLock_;
     std::string error_;
 };
