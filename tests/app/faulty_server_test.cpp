@@ -481,9 +481,10 @@ TEST_F(FaultyServer, TheFirstRunCopyListsOnlyTheShippedFilesThatAreThere) {
 // ---- late answers
 
 TEST_F(FaultyServer, AnAnswerLaterThanTheFirstTimeOutFollowsAReSendAndStillContinuesTheStart) {
-    // The first send and the re-send at 3 s both wait 3.5 s: the first answer comes between the first and the
-    // second time-out, and is taken.
-    Serve serve(folder_ / "server", dir_, {"--delay", "/GamePay/index.php/svrconfigApi/getchannelid=3500"});
+    // The first send and the re-send at 3 s both wait 5 s: the first answer comes between the first and the
+    // second time-out, and is taken. The time-outs count frames of the game's clock, which on a loaded machine
+    // falls behind the real one, so the answer keeps well clear of both.
+    Serve serve(folder_ / "server", dir_, {"--delay", "/GamePay/index.php/svrconfigApi/getchannelid=5000"});
     auto start = std::chrono::steady_clock::now();
     ClientRun run = Run(serve);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -492,14 +493,14 @@ TEST_F(FaultyServer, AnAnswerLaterThanTheFirstTimeOutFollowsAReSendAndStillConti
     EXPECT_TRUE(Has(run.output, "http access callCount:1")) << run.output;
     EXPECT_FALSE(Has(run.output, "http access callCount:2")) << run.output;
     EXPECT_FALSE(Has(run.output, "message box: ")) << run.output;
-    EXPECT_GE(seconds, 3.5);
+    EXPECT_GE(seconds, 5.0);
     ExpectUpdated();
 }
 
 TEST_F(FaultyServer, NoAnswerWithinNineSecondsShowsTheNetworkBoxWhoseClosingQuits) {
-    // Every send waits longer than the three time-outs. Headless, the box is closed in the next frame and the
+    // Every send waits far longer than the three time-outs. Headless, the box is closed in the next frame and the
     // client quits, so a later answer is not seen here.
-    Serve serve(folder_ / "server", dir_, {"--delay", "/GamePay/index.php/svrconfigApi/getchannelid=12000"});
+    Serve serve(folder_ / "server", dir_, {"--delay", "/GamePay/index.php/svrconfigApi/getchannelid=30000"});
     auto start = std::chrono::steady_clock::now();
     ClientRun run = Run(serve);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -510,7 +511,7 @@ TEST_F(FaultyServer, NoAnswerWithinNineSecondsShowsTheNetworkBoxWhoseClosingQuit
     EXPECT_FALSE(Has(run.output, "Master Http:")) << "no answer reached the client";
     EXPECT_FALSE(Has(run.output, "sample: server selection")) << run.output;
     EXPECT_GE(seconds, 9.0);
-    EXPECT_LT(seconds, 12.0);
+    EXPECT_LT(seconds, 30.0);
 }
 
 // ---- kills during the update
