@@ -3,6 +3,7 @@
 
 #include "engine/reflect.h"
 #include "scripthost/script_host_manager.h"
+#include "scripthost/wrapper_cache.h"
 
 #include <asio/connect.hpp>
 #include <asio/post.hpp>
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -28,6 +30,7 @@ using tcp = asio::ip::tcp;
 
 constexpr int kBody = 100;
 constexpr int kPacketsPerRound = 10000;
+constexpr auto kFrame = std::chrono::microseconds(16667); // the normal frame rate, 60 a second
 
 // One round's frames, written in one go.
 std::vector<uint8_t> Round() {
@@ -127,10 +130,19 @@ void ReceiveIntoCSharp(benchmark::State& state) {
     Game("Connect", {Value::Text("127.0.0.1"), Value::Number(TypeOf<int32_t>(), server.Port())});
     server.Accept();
     int expected = static_cast<int>(Game("Received").AsInt());
+    // The main thread waits as a running client's frames would: each frame hands the collected wrappers' cells
+    // back, so the packets the game has let go of are freed while the next ones arrive.
+    auto frame = std::chrono::steady_clock::now();
     for (auto _ : state) {
         expected += kPacketsPerRound;
         server.Write(round);
-        while (Game("Received").AsInt() < expected) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (Game("Received").AsInt() < expected) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (std::chrono::steady_clock::now() - frame >= kFrame) {
+                WrapperCache::DrainReleased();
+                frame = std::chrono::steady_clock::now();
+            }
+        }
     }
     state.SetItemsProcessed(state.iterations() * kPacketsPerRound);
     Game("Close");

@@ -191,18 +191,18 @@ void StoreManaged(MonoObject* r, Res res, const TypeInfo* type, void* outRef, Ou
     StoreValue(type ? ToValue(r, *type) : ToValue(r), res, type, outRef, out);
 }
 
-// The cell of a receiver, read straight from its `cell` field on the main thread: the class last seen there and
-// the field's offset are remembered, so the common call (the same class again) costs one comparison. A live
-// wrapper's cell is always valid: the native side frees a cell only once its wrapper has been finalised, after
-// rebinding it to a new one, or with the whole domain. Anything else goes through the wrapper cache.
+// The cell of a receiver, read straight from its `cell` field: each thread remembers the class it last saw and
+// the field's offset, so the common call (the same class again) costs one comparison. A live wrapper's cell is
+// always valid: the native side frees a cell only once its wrapper has been finalised, after rebinding it to a
+// new one, or with the whole domain, which cannot unload while one of its calls runs. Anything else goes
+// through the wrapper cache.
 WrapperCell* CellOfReceiver(ScriptDomain& domain, MonoObject* self) {
     struct Seen {
         uint32_t generation = 0;
         MonoClass* klass = nullptr;
         int offset = -1;
     };
-    static Seen seen;
-    if (!ScriptRuntime::IsMainThread()) return domain.Wrappers().CellOf(self);
+    thread_local Seen seen;
     MonoClass* klass = mono_object_get_class(self);
     if (seen.klass == klass && seen.generation == domain.Generation()) {
         WrapperCell* cell = *reinterpret_cast<WrapperCell**>(reinterpret_cast<char*>(self) + seen.offset);

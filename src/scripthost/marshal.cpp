@@ -19,6 +19,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -240,11 +241,24 @@ MonoClass* ByteArrayClass() {
     return klass;
 }
 
+// The byte[] class's table in a domain, which each thread keeps for the domain it last made arrays in: asking
+// for it by class is a look-up under the runtime's lock at every array.
+MonoVTable* ByteArrayTable(ScriptDomain& domain) {
+    struct Seen {
+        uint32_t generation = 0;
+        MonoVTable* table = nullptr;
+    };
+    thread_local Seen seen;
+    if (seen.generation != domain.Generation() || seen.table == nullptr)
+        seen = {domain.Generation(), mono_class_vtable(domain.RuntimeDomain(), ByteArrayClass())};
+    return seen.table;
+}
+
 // A native list of bytes as a new managed byte[] holding a copy of them.
-MonoObject* NewByteArray(const Value& list, MonoDomain* md) {
+MonoObject* NewByteArray(const Value& list, ScriptDomain& domain) {
     const ListOps& ops = *list.Type()->list;
     size_t n = ops.size(list.Ptr());
-    MonoArray* array = mono_array_new(md, mono_get_byte_class(), n);
+    MonoArray* array = mono_array_new_specific(ByteArrayTable(domain), n);
     auto* to = mono_array_addr(array, uint8_t, 0);
     if (IsByteArray(*list.Type())) {
         if (n != 0) std::memcpy(to, static_cast<const std::vector<uint8_t>*>(list.Ptr())->data(), n);
@@ -519,8 +533,55 @@ MonoObject* HotObjectOf(const Value& v) {
 
 // ---- texts ----
 
+namespace {
+
+// A short text that the game also spells as a literal (a mark, a key, a name) crosses as the domain's own
+// interned instance: no new string at each crossing, and the game's comparison with its literal finds the very
+// same object. Each thread remembers the last few such texts by the domain it marshals into. Nothing is ever
+// added to the domain's intern table, so texts that vary cost it nothing. The slots are never destroyed, so
+// that a domain's drop can always reach their refs, and a thread's exit touches no runtime.
+struct InternedText {
+    uint32_t generation = 0;
+    std::string text;
+    ManagedRef interned; // strong; inert once its domain is dropped
+};
+constexpr size_t kInternedSlots = 16;
+
+MonoString* InternedOrNew(MonoDomain* d, std::string_view text, const mono_unichar2* wide) {
+    ScriptDomain* domain = ScriptDomain::Of(d);
+    if (domain == nullptr || domain->IsDropped())
+        return mono_string_new_utf16(d, wide, static_cast<int32_t>(text.size()));
+    thread_local auto& slots = *new std::array<InternedText, kInternedSlots>();
+    InternedText& slot = slots[std::hash<std::string_view>()(text) % kInternedSlots];
+    const uint32_t generation = domain->Generation();
+    if (slot.generation == generation && slot.text == text)
+        if (MonoObject* known = slot.interned.Target()) return reinterpret_cast<MonoString*>(known);
+    MonoString* made = mono_string_new_utf16(d, wide, static_cast<int32_t>(text.size()));
+    MonoString* interned = mono_string_is_interned(made);
+    if (interned == nullptr) return made;
+    slot.interned = ManagedRef(reinterpret_cast<MonoObject*>(interned), ManagedRef::Strength::Strong);
+    slot.generation = generation;
+    slot.text.assign(text);
+    return interned;
+}
+
+} // namespace
+
 MonoString* ManagedText(std::string_view text) {
     MonoDomain* d = mono_domain_get();
+    // Short ASCII texts (names, marks, keys: most of what crosses) are widened here, which spares the runtime's
+    // general conversion a buffer of its own on the heap.
+    constexpr size_t kShort = 64;
+    if (text.size() <= kShort) {
+        mono_unichar2 wide[kShort];
+        bool ascii = true;
+        for (size_t i = 0; i < text.size() && ascii; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            ascii = c < 0x80;
+            wide[i] = c;
+        }
+        if (ascii) return InternedOrNew(d, text, wide);
+    }
     return mono_string_new_len(d, text.data(), static_cast<unsigned>(text.size()));
 }
 
@@ -830,7 +891,7 @@ MonoObject* ToManagedAs(const Value& v, const TypeInfo& type) {
     case Kind::List:
     case Kind::Map: {
         // Bytes: a new byte[] of them.
-        if (v.GetKind() == Kind::List && (IsByteArray(type) || IsByteArray(*v.Type()))) return NewByteArray(v, md);
+        if (v.GetKind() == Kind::List && (IsByteArray(type) || IsByteArray(*v.Type()))) return NewByteArray(v, domain);
         // A live view: a LiveList / LiveMap of the element types whose cell holds the view, one per collection.
         MonoClass* klass = ClassOf(domain, *v.Type());
         if (klass == nullptr) throw ReflectionError("the contract has no live collection for " + v.Type()->FullName());
@@ -883,7 +944,7 @@ MonoObject* ToManaged(const Value& v, HotType& wanted) {
         return ToManagedAs(v, *native);
     }
     // A native list where an array is wanted: a new array of its elements.
-    if (v.GetKind() == Kind::List && klass == ByteArrayClass()) return NewByteArray(v, domain.RuntimeDomain());
+    if (v.GetKind() == Kind::List && klass == ByteArrayClass()) return NewByteArray(v, domain);
     if (v.GetKind() == Kind::List && IsVectorClass(klass)) return ArrayOf(v, klass, domain);
     MonoObject* o = ToManaged(v);
     if (o != nullptr && mono_object_isinst(o, klass) == nullptr)

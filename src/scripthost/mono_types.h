@@ -19,4 +19,5 @@ typedef struct _MonoReflectionType MonoReflectionType;
 typedef struct _MonoString MonoString;
 typedef struct _MonoArray MonoArray;
 typedef struct _MonoException MonoException;
+typedef struct MonoVTable MonoVTable;
 }

@@ -15,12 +15,13 @@ namespace garrison {
 NetworkManagerAdapter::NetworkManagerAdapter(const Value& networkManager) {
     ScriptDomain* domain = ScriptHostManager::appdomain();
     appdomain = domain->Generation();
+    domain_ = domain->weak_from_this();
     if (IsHotObject(networkManager)) instance = ManagedRef(HotObjectOf(networkManager), ManagedRef::Strength::Strong);
 }
 
 void NetworkManagerAdapter::AddPacket(const Value& packet) {
     // Held for the call, so that the domain cannot go away under it.
-    std::shared_ptr<ScriptDomain> domain = ScriptDomain::Find(appdomain);
+    std::shared_ptr<ScriptDomain> domain = domain_.lock();
     if (!domain || domain->IsDropped()) return;
     ThreadDomainScope scope(*domain); // the packet is marshalled on this socket thread
     MonoObject* manager = instance.Target();

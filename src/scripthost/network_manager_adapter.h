@@ -12,9 +12,12 @@
 #include "scripthost/managed_ref.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace garrison {
+
+class ScriptDomain;
 
 class NetworkManagerAdapter {
 public:
@@ -28,6 +31,9 @@ public:
     ManagedRef instance;
     uint32_t appdomain = 0; // the generation of the domain current at construction
     ForwardedMethod mAddPacket{"AddPacket", 1};
+
+private:
+    std::weak_ptr<ScriptDomain> domain_; // the domain of `appdomain`, found once rather than at every packet
 };
 
 } // namespace garrison

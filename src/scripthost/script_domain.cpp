@@ -47,6 +47,8 @@ constexpr uint64_t kRuntimeSymbolMagic = 0x45e82623fd7fa614ull;
 struct DomainBook {
     std::mutex lock;
     std::unordered_map<MonoDomain*, ScriptDomain*> byRuntime;
+    // Counts the changes of byRuntime, so that a thread can keep its last look-up until the next change.
+    std::atomic<uint64_t> runtimeEpoch{0};
     std::unordered_map<uint32_t, std::weak_ptr<ScriptDomain>> byGeneration;
     uint32_t lastGeneration = 1; // 1 is the root domain's
 };
@@ -116,6 +118,7 @@ std::shared_ptr<ScriptDomain> ScriptDomain::Create() {
     {
         std::lock_guard lock(book.lock);
         book.byRuntime[domain->domain_] = domain.get();
+        book.runtimeEpoch.fetch_add(1, std::memory_order_release);
         book.byGeneration[domain->generation_] = domain;
     }
     domain->wrappers_ = std::make_unique<WrapperCache>(*domain);
@@ -164,10 +167,22 @@ std::shared_ptr<ScriptDomain> ScriptDomain::Find(uint32_t generation) {
 ScriptDomain* ScriptDomain::Of(MonoDomain* runtimeDomain) {
     if (runtimeDomain == nullptr) return nullptr;
     if (ScriptRuntime::IsMainThread() && gCurrent && gCurrent->domain_ == runtimeDomain) return gCurrent;
+    // Socket and worker threads ask for the same domain call after call: each keeps its last answer until the
+    // book changes.
+    struct Seen {
+        uint64_t epoch = 0;
+        MonoDomain* runtime = nullptr;
+        ScriptDomain* domain = nullptr;
+    };
+    thread_local Seen seen;
     DomainBook& book = Book();
+    if (seen.runtime == runtimeDomain && seen.epoch == book.runtimeEpoch.load(std::memory_order_acquire))
+        return seen.domain;
     std::lock_guard lock(book.lock);
     auto found = book.byRuntime.find(runtimeDomain);
-    return found == book.byRuntime.end() ? nullptr : found->second;
+    ScriptDomain* domain = found == book.byRuntime.end() ? nullptr : found->second;
+    seen = {book.runtimeEpoch.load(std::memory_order_relaxed), runtimeDomain, domain};
+    return domain;
 }
 
 ScriptDomain* ScriptDomain::Calling() {
@@ -408,6 +423,7 @@ void ScriptDomain::Drop() {
     dropped_ = true;
     if (gCurrent == this) gCurrent = nullptr;
     ManagedRef::CloseGeneration(generation_);
+    if (wrappers_) wrappers_->CloseHandles();
     if (depth_ == 0)
         Unload();
     else
@@ -433,7 +449,10 @@ void ScriptDomain::Unload() {
     DomainBook& book = Book();
     std::lock_guard lock(book.lock);
     auto found = book.byRuntime.find(domain_);
-    if (found != book.byRuntime.end() && found->second == this) book.byRuntime.erase(found);
+    if (found != book.byRuntime.end() && found->second == this) {
+        book.byRuntime.erase(found);
+        book.runtimeEpoch.fetch_add(1, std::memory_order_release);
+    }
 }
 
 } // namespace garrison

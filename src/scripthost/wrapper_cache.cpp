@@ -163,7 +163,10 @@ const WrapperCache::WrapperClass& WrapperCache::WrapperClassOf(const TypeInfo* t
     MonoClassField* field = CellFieldOf(wrapperClass->Class());
     if (field == nullptr)
         throw ReflectionError(fmt::format("the contract class {} keeps no cell", wrapperClass->FullName()));
-    return classes_.try_emplace(type, WrapperClass{wrapperClass->Class(), field}).first->second;
+    MonoVTable* table = mono_class_vtable(domain_->RuntimeDomain(), wrapperClass->Class());
+    if (table == nullptr)
+        throw ReflectionError(fmt::format("the contract class {} cannot be made", wrapperClass->FullName()));
+    return classes_.try_emplace(type, WrapperClass{wrapperClass->Class(), field, table}).first->second;
 }
 
 WrapperCell* WrapperCache::NewCell(const Value& value, const Key& key) {
@@ -181,11 +184,25 @@ WrapperCell* WrapperCache::NewCell(const Value& value, const Key& key) {
     return cell;
 }
 
-void WrapperCache::Register(const Key& key, std::unordered_map<Key, Entry, KeyHash>::iterator found,
-                            MonoObject* wrapper, WrapperCell* cell) {
-    // The entry is built in place: moving a ref costs as much as making one.
-    if (found != entries_.end()) entries_.erase(found);
-    entries_.try_emplace(key, wrapper, cell);
+void WrapperCache::Register(const Key& key, Entries::iterator found, MonoObject* wrapper, WrapperCell* cell) {
+    // A wrapper made while the domain is being dropped gets no handle: its domain frees them all as it unloads,
+    // so none may be left to free later.
+    const uint32_t handle = closed_ ? 0 : mono_gchandle_new_weakref(wrapper, false);
+    if (found != entries_.end()) {
+        if (found->second.wrapper != 0) mono_gchandle_free(found->second.wrapper);
+        found->second = Entry{handle, cell};
+        return;
+    }
+    entries_.try_emplace(key, Entry{handle, cell});
+}
+
+MonoObject* WrapperCache::Target(const Entry& entry) {
+    return entry.wrapper == 0 ? nullptr : mono_gchandle_get_target(entry.wrapper);
+}
+
+void WrapperCache::Erase(Entries::iterator entry) {
+    if (entry->second.wrapper != 0) mono_gchandle_free(entry->second.wrapper);
+    entries_.erase(entry);
 }
 
 MonoObject* WrapperCache::WrapperOf(const Value& value) {
@@ -202,15 +219,21 @@ MonoObject* WrapperCache::WrapperOf(const Value& value) {
     }
     if (domain_->IsDropped()) throw DomainDropped("the script domain was dropped");
     std::lock_guard lock(lock_);
-    auto found = entries_.find(key);
-    if (found != entries_.end())
-        if (MonoObject* wrapper = found->second.wrapper.Target()) return wrapper;
-    const WrapperClass& wrapperClass = WrapperClassOf(type);
-    MonoObject* wrapper = mono_object_new(domain_->RuntimeDomain(), wrapperClass.klass);
-    WrapperCell* cell = NewCell(value, key);
-    mono_field_set_value(wrapper, wrapperClass.field, &cell);
-    Register(key, found, wrapper, cell);
-    return wrapper;
+    // One probe finds the entry or makes its place: most records cross once, so most probes make one.
+    auto [found, made] = entries_.try_emplace(key, Entry{0, nullptr});
+    if (!made)
+        if (MonoObject* wrapper = Target(found->second)) return wrapper;
+    try {
+        const WrapperClass& wrapperClass = WrapperClassOf(type);
+        MonoObject* wrapper = mono_object_new_specific(wrapperClass.table);
+        WrapperCell* cell = NewCell(value, key);
+        mono_field_set_value(wrapper, wrapperClass.field, &cell);
+        Register(key, found, wrapper, cell);
+        return wrapper;
+    } catch (...) {
+        if (made) entries_.erase(found);
+        throw;
+    }
 }
 
 MonoObject* WrapperCache::ViewOf(const Value& value, MonoClass* viewClass) {
@@ -223,7 +246,7 @@ MonoObject* WrapperCache::ViewOf(const Value& value, MonoClass* viewClass) {
     std::lock_guard lock(lock_);
     auto found = entries_.find(key);
     if (found != entries_.end())
-        if (MonoObject* view = found->second.wrapper.Target()) return view;
+        if (MonoObject* view = Target(found->second)) return view;
     MonoObject* view = mono_object_new(domain_->RuntimeDomain(), viewClass);
     WrapperCell* cell = NewCell(value, key);
     mono_field_set_value(view, field, &cell);
@@ -301,11 +324,13 @@ void WrapperCache::DrainReleased() {
         for (WrapperCell* cell : batch)
             cell->state = WrapperCell::State::Draining;
     }
-    // Each cache's entries are dropped under one hold of its lock for the run of its cells.
+    // Each cache's entries are dropped under one hold of its lock for a short run of its cells, so that a socket
+    // thread handing records over meanwhile waits for a run, not for the whole batch.
+    constexpr size_t kRun = 64;
     for (size_t i = 0; i < batch.size();) {
         WrapperCache* cache = batch[i]->cache;
         std::lock_guard lock(cache->lock_);
-        for (; i < batch.size() && batch[i]->cache == cache; ++i)
+        for (const size_t end = std::min(batch.size(), i + kRun); i < end && batch[i]->cache == cache; ++i)
             cache->ForgetEntry(batch[i]);
     }
     FreeCells(batch);
@@ -313,7 +338,18 @@ void WrapperCache::DrainReleased() {
 
 void WrapperCache::ForgetEntry(const WrapperCell* cell) {
     auto found = entries_.find(Key{cell->key[0], cell->key[1]});
-    if (found != entries_.end() && found->second.cell == cell) entries_.erase(found);
+    if (found != entries_.end() && found->second.cell == cell) Erase(found);
+}
+
+void WrapperCache::CloseHandles() {
+    std::lock_guard lock(lock_);
+    if (closed_) return;
+    closed_ = true;
+    for (auto& [key, entry] : entries_) {
+        if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
+        entry.wrapper = 0;
+    }
+    entries_.clear();
 }
 
 void WrapperCache::FreeAll() {
@@ -328,6 +364,11 @@ void WrapperCache::FreeAll() {
             cell->state = WrapperCell::State::Draining;
             mine.push_back(cell);
         });
+        // Handles are freed only while the domain still exists; once it has unloaded, the runtime has freed
+        // them with it and may have given their numbers to others.
+        if (!closed_)
+            for (auto& [key, entry] : entries_)
+                if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
         entries_.clear();
     }
     FreeCells(mine);

@@ -2,11 +2,13 @@
 // WrapperCache: one managed wrapper per native object or record, per domain.
 //
 // A key (the handle's slot and generation for engine objects; address and type for records, live lists, maps
-// and callables) maps to a weak ref to the wrapper and its cell. The cell owns the native Value, so a wrapper
-// keeps its record alive as a handle keeps an engine object's memory; the wrapper's finalizer hands the cell
-// back through Release, on the runtime's finalizer thread, and the main thread frees it once a frame, removing
-// the cache entry only if it still names that cell (a newer wrapper may exist). A hot behaviour bound to its
-// adapter is the adapter's wrapper, so the adapter crosses to managed code as the hot object itself.
+// and callables) maps to a weak handle of the wrapper and its cell. The cache owns those handles itself, under
+// its own lock, and frees them all when its domain is dropped, before the domain unloads. The cell owns the
+// native Value, so a wrapper keeps its record alive as a handle keeps an engine object's memory; the wrapper's
+// finalizer hands the cell back through Release, on the runtime's finalizer thread, and the main thread frees it
+// once a frame, removing the cache entry only if it still names that cell (a newer wrapper may exist). A hot
+// behaviour bound to its adapter is the adapter's wrapper, so the adapter crosses to managed code as the hot
+// object itself.
 //
 // Cells live in one pool for the process, whose slots are reused but never returned: a pointer a finalizer hands
 // back is checked against the pool's chunks and its slot's state rather than looked up in a set, and a stale or
@@ -20,6 +22,7 @@
 #include "scripthost/mono_types.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
 
@@ -80,14 +83,17 @@ private:
         size_t operator()(const Key& k) const { return k.a * 0x9E3779B97F4A7C15ull ^ k.b; }
     };
     struct Entry {
-        Entry(MonoObject* object, WrapperCell* c) : wrapper(object, ManagedRef::Strength::Weak), cell(c) {}
-        ManagedRef wrapper; // weak
+        uint32_t wrapper; // a weak handle; 0 once the domain is dropped
         WrapperCell* cell;
     };
+    // Entries come and go with every short-lived record, made on whichever thread hands it over and dropped on
+    // the main thread: their nodes are kept for reuse under lock_ rather than going back to the heap.
+    using Entries = std::pmr::unordered_map<Key, Entry, KeyHash>;
     // The contract class a native type's wrappers are made of, and its cell field.
     struct WrapperClass {
         MonoClass* klass;
         MonoClassField* field;
+        MonoVTable* table; // the class's table in this domain, which makes objects without a look-up
     };
     static bool KeyOf(const Value& value, Key& key);
     // The cell field of `klass`: engine-object wrappers and record wrappers have bases of their own; null for
@@ -97,14 +103,19 @@ private:
     const WrapperClass& WrapperClassOf(const TypeInfo* type); // under lock_
     WrapperCell* NewCell(const Value& value, const Key& key);
     // Under lock_: makes `wrapper` the one of `key`, holding `cell`; `found` is the key's entry or the end.
-    void Register(const Key& key, std::unordered_map<Key, Entry, KeyHash>::iterator found, MonoObject* wrapper,
-                  WrapperCell* cell);
+    void Register(const Key& key, Entries::iterator found, MonoObject* wrapper, WrapperCell* cell);
+    // Under lock_: the live wrapper of an entry; null once it has been collected or the domain dropped.
+    static MonoObject* Target(const Entry& entry);
+    void Erase(Entries::iterator entry);       // under lock_, freeing its handle
     void ForgetEntry(const WrapperCell* cell); // the cell came back: drop its entry if it still names it; under lock_
+    void CloseHandles();                       // the domain is being dropped: free every handle, make no more
     void FreeAll();                            // the domain is gone: free every cell
 
     ScriptDomain* domain_;
     mutable std::mutex lock_;
-    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::pmr::unsynchronized_pool_resource nodes_; // under lock_
+    Entries entries_{&nodes_};
+    bool closed_ = false;                                       // under lock_: CloseHandles ran
     std::unordered_map<const TypeInfo*, WrapperClass> classes_; // found so far
     struct CellBase {
         MonoClass* klass = nullptr;

@@ -62,6 +62,22 @@ TEST_F(NetTest, FramesArriveWholeHoweverTheStreamIsCut) {
     }
 }
 
+// A text the game spells as a literal crosses as that very string, read after read, and again in the next
+// domain, whose strings are all new.
+TEST_F(NetTest, AMarkTheGameSpellsAsALiteralCrossesAsThatString) {
+    for (int domain = 0; domain < 2; ++domain) {
+        if (domain > 0) {
+            TearDown();
+            SetUp();
+        }
+        LoopbackServer server;
+        ServerConnection connection = Connected(server);
+        connection.Write(Frame("one") + Frame("two"));
+        EXPECT_EQ(Take(2), "receiveMessage:one;receiveMessage:two") << "domain " << domain;
+        EXPECT_EQ(Game("LiteralMarks").AsInt(), 2) << "domain " << domain;
+    }
+}
+
 TEST_F(NetTest, TheGameSeesACopyOfTheReadStateAndCannotReplaceTheBuffersBeingReadInto) {
     LoopbackServer server;
     ServerConnection connection = Connected(server);
@@ -335,6 +351,10 @@ TEST_F(NetTest, TheManagerMaySendFromInsideTheSink) {
 TEST_F(NetTest, AFailingManagerIsLoggedAndReadingGoesOn) {
     static std::mutex linesLock;
     static std::vector<std::string> lines;
+    {
+        std::lock_guard guard(linesLock);
+        lines.clear(); // from an earlier repetition
+    }
     Log::SetSink([](Log::Level level, std::string_view line) {
         std::lock_guard guard(linesLock);
         if (level == Log::Level::Error) lines.emplace_back(line);

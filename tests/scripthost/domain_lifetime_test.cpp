@@ -209,18 +209,32 @@ TEST_F(WrapperLifetime, OneWrapperPerObjectUntilTheDomainDrops) {
     EXPECT_THROW(wrappers.WrapperOf(Value::OfObject(object.Get())), DomainDropped);
 }
 
+// Makes `count` wrappers that nothing holds. The collector scans native stacks conservatively, so the frames
+// that made them are overwritten before it runs: a wrapper's address left in a dead slot would keep it alive.
+[[gnu::noinline]] void MakeShortLivedWrappers(WrapperCache& wrappers, std::vector<Handle<SceneObject>>& objects,
+                                              int count) {
+    for (int i = 0; i < count; ++i) {
+        objects.push_back(SceneObject::Create("short-lived"));
+        wrappers.WrapperOf(Value::OfObject(objects.back().Get()));
+    }
+}
+
+[[gnu::noinline]] void ClearDeadStack() {
+    volatile unsigned char stack[64 * 1024];
+    for (auto& byte : stack)
+        byte = 0;
+}
+
 TEST_F(WrapperLifetime, CollectedWrappersHandTheirCellsBackOnTheMainThread) {
     auto domain = ScriptDomain::Create();
     domain->LoadGame(Fixture("ContractUser.dll"), Fixture("ContractUser.dll.mdb"));
     WrapperCache& wrappers = domain->Wrappers();
     {
         std::vector<Handle<SceneObject>> objects;
-        for (int i = 0; i < 200; ++i) {
-            objects.push_back(SceneObject::Create("short-lived"));
-            wrappers.WrapperOf(Value::OfObject(objects.back().Get()));
-        }
+        MakeShortLivedWrappers(wrappers, objects, 200);
         EXPECT_EQ(wrappers.Count(), 200u);
     }
+    ClearDeadStack();
     domain->Invoke(MethodOf(*domain, "Wrappers", "Collect", 0), nullptr, nullptr);
     // The finalizers queued the cells; they are freed by the frame's drain, not before.
     Frames(1);

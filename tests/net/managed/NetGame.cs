@@ -16,8 +16,11 @@ public class NetworkManager {
 
     // One line a packet: a body as "receiveMessage:TEXT", an event as "MARK@SOCKET", where SOCKET says whether
     // the packet names no socket, the client's current one or another.
+    public static int literalMarks; // bodies whose mark was the very string of this assembly's literal
+
     public void AddPacket(NetPacket packet) {
         string line;
+        if ((object)packet.mark == (object)"receiveMessage") Interlocked.Increment(ref literalMarks);
         if (packet.mark == "receiveMessage") {
             // Read as a game reads its messages: through a stream over the body.
             using (var reader = new StreamReader(new MemoryStream(packet.bodyBytes), Encoding.UTF8))
@@ -90,6 +93,7 @@ public static class NetGame {
     // What the manager was handed since the last call, and how many packets that is.
     public static string Take() { return manager.Take(); }
     public static int Count() { return manager.Count(); }
+    public static int LiteralMarks() { return Interlocked.CompareExchange(ref NetworkManager.literalMarks, 0, 0); }
 
     public static string State() {
         return peer.mState + " connected=" + peer.connectSucFlag + " sending=" + peer.isSendSuccess +
