@@ -12,6 +12,7 @@
 #include "launch/version_info.h"
 #include "platform/channel.h"
 #include "platform/channel_factory.h"
+#include "platform/channel_support.h"
 #include "platform/fps.h"
 #include "platform/profiler_tool.h"
 #include "scripthost/script_host_manager.h"
@@ -36,11 +37,6 @@ int64_t UtcTicks() {
     return kTicksAtUnixEpoch + sinceEpoch.count();
 }
 
-const std::string& Entry(const std::vector<std::string>& msgs, size_t index) {
-    static const std::string none;
-    return index < msgs.size() ? msgs[index] : none;
-}
-
 // The platforms whose quick login is the device's own identity.
 bool QuickLoginByDevice() {
     switch (Application::platform()) {
@@ -51,14 +47,6 @@ bool QuickLoginByDevice() {
     default:
         return false;
     }
-}
-
-// The game assembly is loaded and has its game manager. Asked in this order: reading the game manager without a
-// loaded assembly would load the shipped one.
-bool GameHasManager() {
-    if (!ScriptHostManager::isLoading()) return false;
-    Value gameManager = ScriptHostManager::GameManagerObj();
-    return !gameManager.IsVoid() && !gameManager.IsNull();
 }
 
 } // namespace
@@ -154,14 +142,14 @@ int32_t ChannelManager::getRandomNumber() {
 }
 
 void ChannelManager::HandlerSuccessLogin(const std::vector<std::string>& msgs) {
-    ConfigData::acount = Entry(msgs, 0);
+    ConfigData::acount = channels::Field(msgs, 0);
     try {
-        if (GameHasManager()) {
+        if (channels::GameRunning()) {
             auto steps = std::array{InvokeStack{.Name = "password",
                                                 .invokeType = InvokeType::Property,
-                                                .param = Params({Value::Text(Entry(msgs, 1))})}};
+                                                .param = Params({Value::Text(channels::Field(msgs, 1))})}};
             ScriptHostManager::Invoke(ScriptHostManager::UserInfoObj(), steps);
-            Log::Info("登入成功,账号:{}", Entry(msgs, 0));
+            Log::Info("登入成功,账号:{}", channels::Field(msgs, 0));
         }
     } catch (const std::exception& e) {
         // The channel still learns of the login; the game's record is only logged as not updated.

@@ -7,6 +7,7 @@
 #include "engine/json_mapping.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
+#include "engine/platform/application.h"
 #include "engine/platform/web_request.h"
 #include "engine/reflect.h"
 #include "launch/hot_show_box.h"
@@ -144,9 +145,24 @@ std::string PlayerInfoText(const Player& player, const std::string& userId, int3
                        player.serverName, gameType);
 }
 
-const RechargeItemVo& ItemOf(const std::shared_ptr<RechargeItemVo>& data) {
+std::optional<std::string> LogPlayerInfo(const std::string& userId, int32_t gameType) {
+    if (!GameRunning()) return std::nullopt;
+    std::string text = PlayerInfoText(ReadPlayer(), userId, gameType);
+    Log::Error("{}", text);
+    return text;
+}
+
+PayTexts LogPayTexts(const std::shared_ptr<RechargeItemVo>& data, const std::string& userId) {
     if (!data) throw std::invalid_argument("Pay: the game handed over no recharge item");
-    return *data;
+    const Player player = ReadPlayer();
+    PayTexts texts{.item = ItemText(*data, player, userId), .extra = ExtraText(*data, player, userId)};
+    Log::Error("{}", texts.item);
+    Log::Error("{}", texts.extra);
+    return texts;
+}
+
+void QuitApplication() {
+    Application::Quit();
 }
 
 void ShowQuitBox(const std::function<void()>& quit) {
@@ -236,7 +252,7 @@ std::string MaskToken(std::string_view address) {
 
 namespace {
 
-Routine FetchCheck(std::string address, std::function<void()> passed, std::function<void()> failed) {
+Routine FetchCheck(ChannelSystem::Channel* channel, std::string address) {
     auto request = WebRequest::Get(address);
     request->timeout = kCheckTimeout;
     co_await request;
@@ -253,19 +269,19 @@ Routine FetchCheck(std::string address, std::function<void()> passed, std::funct
     }
     if (answer->success) {
         Log::Error("QVChannel 验证成功");
-        passed();
+        Launcher().ShowServerSelect();
     } else {
         Log::Error("QVChannel 验证出错");
-        failed();
+        channel->Reboot();
     }
 }
 
 } // namespace
 
-void CheckLogin(const std::string& address, std::function<void()> passed, std::function<void()> failed) {
+void CheckLogin(ChannelSystem::Channel& channel, const std::string& address) {
     Log::Error("{}", MaskToken(address));
     // The manager lives as long as the channel; its routines stop with it.
-    Manager().StartRoutine(FetchCheck(address, std::move(passed), std::move(failed)));
+    Manager().StartRoutine(FetchCheck(&channel, address));
 }
 
 std::string OperatorLogin(ChannelSystem::Channel& channel, std::string& userId, const std::vector<std::string>& msgs) {

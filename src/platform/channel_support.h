@@ -1,13 +1,14 @@
 #pragma once
 // What the four distribution channels share: the player's values read by name from the game assembly, the
 // payment and player-info texts built from them, the quit box and the login check at the pay server. Internal
-// to the channels. Main thread only.
+// to the channels and their manager. Main thread only.
 
 #include "engine/value.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,12 +62,27 @@ std::string ExtraText(const RechargeItemVo& item, const Player& player, const st
 std::string RegionalPayText(const Player& player, const std::string& userId);
 // The player-info report: 1 user data, 2 role created, 3 level up.
 std::string PlayerInfoText(const Player& player, const std::string& userId, int32_t gameType);
+// The player-info report of a running game, logged as an error line; nullopt, and nothing read, when the game has
+// no manager.
+std::optional<std::string> LogPlayerInfo(const std::string& userId, int32_t gameType);
 
-// Throws std::invalid_argument when the game hands over no item.
-const RechargeItemVo& ItemOf(const std::shared_ptr<RechargeItemVo>& data);
+// The operator's two payment texts for `data`, logged as error lines, the item text first; std::invalid_argument
+// when the game hands over no item.
+struct PayTexts {
+    std::string item;
+    std::string extra;
+};
+PayTexts LogPayTexts(const std::shared_ptr<RechargeItemVo>& data, const std::string& userId);
 
-// The quit box: close un-pauses the back-key listener, OK runs `quit` (each channel class makes its own once).
+// The quit box: close un-pauses the back-key listener, OK quits the application. Each channel class makes its OK
+// action once and reuses it.
+void QuitApplication();
 void ShowQuitBox(const std::function<void()>& quit);
+template <class ChannelClass>
+void ShowQuitBox() {
+    static const std::function<void()> quit = QuitApplication;
+    ShowQuitBox(quit);
+}
 
 // Form-URL escaping of UTF-8 bytes: letters, digits and "-_.!*()" stay, a space becomes "+", every other byte
 // "%xx" in lower-case hex.
@@ -88,10 +104,10 @@ std::string QueryText(const LoginQuery& query);
 std::string CheckAddress(const char* childUrl, const std::string& query);
 // The address with the value of every juhe_token parameter replaced by "***", for the log.
 std::string MaskToken(std::string_view address);
-// Logs the address (masked) and fetches it in a routine of the channel manager. The answer's success runs
-// `passed`, its failure `failed`; a failed request, answer or mapping logs "Try Exception:" with the error, and
-// nothing else happens.
-void CheckLogin(const std::string& address, std::function<void()> passed, std::function<void()> failed);
+// Logs the address (masked) and fetches it in a routine of the channel manager. The answer's success opens the
+// launcher's server selection, its failure reboots `channel`; a failed request, answer or mapping logs
+// "Try Exception:" with the error, and nothing else happens.
+void CheckLogin(ChannelSystem::Channel& channel, const std::string& address);
 // The part of HandlerSuccessLogin that both operator channels share, after their base step: the user id, the
 // query, the child channel and its log line; returns the query for HttpPost.
 std::string OperatorLogin(ChannelSystem::Channel& channel, std::string& userId, const std::vector<std::string>& msgs);

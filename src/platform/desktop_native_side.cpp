@@ -9,6 +9,7 @@
 #include "platform/channel_manager.h"
 #include "scripthost/script_host_manager.h"
 
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -35,15 +36,6 @@ void Send(const std::string& objectName, const std::string& method, std::string 
 
 void Send(const std::string& method, std::string payload = "") {
     Send(DesktopNativeSide::kReceiver, method, std::move(payload));
-}
-
-std::string Join(const std::vector<std::string>& fields) {
-    std::string text;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) text += ',';
-        text += fields[i];
-    }
-    return text;
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -141,7 +133,7 @@ void DesktopNativeSide::Login() {
     }
     switch (CurrentChannelCode()) {
     case kOperatorChannel:
-        Send("HandlerQVSuccseeLogin", Join(LoginFields()));
+        Send("HandlerQVSuccseeLogin", fmt::format("{}", fmt::join(LoginFields(), ",")));
         break;
     case kRegionalChannel:
         Send("HandlerSuccessLogin", PlayerPrefs::GetString(kUserIdKey, kDefaultUserId));
@@ -179,7 +171,7 @@ void DesktopNativeSide::Update() {
         return;
     }
     iosAnsweredFor_ = holder;
-    Send("HandlerQVSuccseeLogin", Join(LoginFields()));
+    Send("HandlerQVSuccseeLogin", fmt::format("{}", fmt::join(LoginFields(), ",")));
 }
 
 NativeValue DesktopNativeSide::CallStatic(std::string_view className, std::string_view method,

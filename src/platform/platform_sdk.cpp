@@ -14,6 +14,7 @@
 #include "platform/channel_manager.h"
 #include "scripthost/script_host_manager.h"
 
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -74,15 +75,6 @@ std::string Member(const nlohmann::json& object, const char* name) {
     if (it == object.end() || it->is_null()) return "";
     if (it->is_string()) return it->get<std::string>();
     return it->dump();
-}
-
-std::string Join(const std::vector<std::string>& fields) {
-    std::string text;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) text += ',';
-        text += fields[i];
-    }
-    return text;
 }
 
 std::string Masked(const std::string& secret) {
@@ -229,7 +221,8 @@ void PlatformSDK::HandlerAggregatorSuccessLogin(const std::string& text) {
             // This run reads the whole text; the settings file, which outlives it, keeps the token's place empty.
             std::vector<std::string> stored = fields;
             stored[kAggregatorTokenField].clear();
-            PlayerPrefs::SetStringStoredAs(kAggregatorDataKey, Join(fields), Join(stored));
+            PlayerPrefs::SetStringStoredAs(kAggregatorDataKey, fmt::format("{}", fmt::join(fields, ",")),
+                                           fmt::format("{}", fmt::join(stored, ",")));
             Log::Info("## id:{} channelId:{} ChannelUserId:{} UserName:{} Token:{} ProductCode:{}", fields[0],
                       fields[1], fields[2], fields[3], Masked(fields[4]), fields[5]);
             ChannelManager* manager = Manager("HandlerAggregatorSuccessLogin");

@@ -2,26 +2,14 @@
 
 #include "common/resources/reflected_constant.h"
 #include "engine/log.h"
-#include "engine/platform/application.h"
 #include "engine/platform/native_side.h"
 #include "engine/reflect.h"
 #include "launch/launch_manager.h"
 #include "platform/channel_manager.h"
-#include "platform/channel_records.h"
 #include "platform/channel_support.h"
 #include "scripthost/script_host_manager.h"
 
 namespace garrison {
-
-namespace {
-
-// The quit box's OK action, made once for this channel.
-const std::function<void()>& QuitAction() {
-    static const std::function<void()> quit = [] { Application::Quit(); };
-    return quit;
-}
-
-} // namespace
 
 QVChannel::QVChannel(const std::string&, const VersionInfo& versionInfo) {
     channelCode = versionInfo.channelID;
@@ -72,18 +60,13 @@ void QVChannel::Quit() {
 
 void QVChannel::QuitShowWindow() {
     Channel::QuitShowWindow();
-    channels::ShowQuitBox(QuitAction());
+    channels::ShowQuitBox<QVChannel>();
 }
 
 void QVChannel::Pay(std::shared_ptr<RechargeItemVo> data) {
     Channel::Pay(data);
-    const RechargeItemVo& item = channels::ItemOf(data);
-    const channels::Player player = channels::ReadPlayer();
-    const std::string itemText = channels::ItemText(item, player, qvCannelUserID);
-    const std::string extraText = channels::ExtraText(item, player, qvCannelUserID);
-    Log::Error("{}", itemText);
-    Log::Error("{}", extraText);
-    NativeBridge::CallActivity("Pay", {itemText, extraText, extraText});
+    const channels::PayTexts texts = channels::LogPayTexts(data, qvCannelUserID);
+    NativeBridge::CallActivity("Pay", {texts.item, texts.extra, texts.extra});
 }
 
 void QVChannel::HandlerSuccessPay(const std::string& msg) {
@@ -107,16 +90,12 @@ void QVChannel::LevelUp(const std::string& data) {
 }
 
 void QVChannel::HttpPost(const std::string& postInfor) {
-    channels::CheckLogin(
-        channels::CheckAddress(childUrl, postInfor), [] { channels::Launcher().ShowServerSelect(); },
-        [this] { Reboot(); });
+    channels::CheckLogin(*this, channels::CheckAddress(childUrl, postInfor));
 }
 
 void QVChannel::UpdatePlayerInfor(int32_t gameType) {
-    if (!channels::GameRunning()) return;
-    const std::string text = channels::PlayerInfoText(channels::ReadPlayer(), qvCannelUserID, gameType);
-    Log::Error("{}", text);
-    NativeBridge::CallActivity("SetUserParams", {text});
+    if (auto text = channels::LogPlayerInfo(qvCannelUserID, gameType))
+        NativeBridge::CallActivity("SetUserParams", {*text});
 }
 
 GARRISON_REFLECT(QVChannel) {

@@ -2,25 +2,13 @@
 
 #include "common/resources/reflected_constant.h"
 #include "engine/log.h"
-#include "engine/platform/application.h"
 #include "engine/reflect.h"
 #include "launch/launch_manager.h"
 #include "platform/channel_manager.h"
-#include "platform/channel_records.h"
 #include "platform/channel_support.h"
 #include "scripthost/script_host_manager.h"
 
 namespace garrison {
-
-namespace {
-
-// The quit box's OK action, made once for this channel.
-const std::function<void()>& QuitAction() {
-    static const std::function<void()> quit = [] { Application::Quit(); };
-    return quit;
-}
-
-} // namespace
 
 QVIOSChannel::QVIOSChannel(const std::string&, const VersionInfo& versionInfo) {
     channelCode = versionInfo.channelID;
@@ -64,16 +52,13 @@ void QVIOSChannel::Reboot() {
 
 void QVIOSChannel::Quit() {
     Channel::Quit();
-    channels::ShowQuitBox(QuitAction());
+    channels::ShowQuitBox<QVIOSChannel>();
 }
 
 // The iOS payment runs in the SDK; the texts are only logged here.
 void QVIOSChannel::Pay(std::shared_ptr<RechargeItemVo> data) {
     Channel::Pay(data);
-    const RechargeItemVo& item = channels::ItemOf(data);
-    const channels::Player player = channels::ReadPlayer();
-    Log::Error("{}", channels::ItemText(item, player, qvCannelUserID));
-    Log::Error("{}", channels::ExtraText(item, player, qvCannelUserID));
+    channels::LogPayTexts(data, qvCannelUserID);
 }
 
 void QVIOSChannel::HandlerSuccessPay(const std::string& msg) {
@@ -97,14 +82,11 @@ void QVIOSChannel::LevelUp(const std::string& data) {
 }
 
 void QVIOSChannel::HttpPost(const std::string& postInfor) {
-    channels::CheckLogin(
-        channels::CheckAddress(childUrl, postInfor), [] { channels::Launcher().ShowServerSelect(); },
-        [this] { Reboot(); });
+    channels::CheckLogin(*this, channels::CheckAddress(childUrl, postInfor));
 }
 
 void QVIOSChannel::UpdatePlayerInfor(int32_t gameType) {
-    if (!channels::GameRunning()) return;
-    Log::Error("{}", channels::PlayerInfoText(channels::ReadPlayer(), qvCannelUserID, gameType));
+    channels::LogPlayerInfo(qvCannelUserID, gameType);
 }
 
 GARRISON_REFLECT(QVIOSChannel) {

@@ -2,7 +2,6 @@
 
 #include "common/resources/reflected_constant.h"
 #include "engine/log.h"
-#include "engine/platform/application.h"
 #include "engine/platform/native_side.h"
 #include "engine/reflect.h"
 #include "launch/launch_manager.h"
@@ -11,16 +10,6 @@
 #include "scripthost/script_host_manager.h"
 
 namespace garrison {
-
-namespace {
-
-// The quit box's OK action, made once for this channel.
-const std::function<void()>& QuitAction() {
-    static const std::function<void()> quit = [] { Application::Quit(); };
-    return quit;
-}
-
-} // namespace
 
 YueNanChannel::YueNanChannel(const std::string&, const VersionInfo& versionInfo) {
     channelCode = versionInfo.channelID;
@@ -66,7 +55,7 @@ void YueNanChannel::Reboot() {
 
 void YueNanChannel::Quit() {
     Channel::Quit();
-    channels::ShowQuitBox(QuitAction());
+    channels::ShowQuitBox<YueNanChannel>();
 }
 
 // The regional SDK takes one text, three times; the recharge item is not read.
@@ -97,10 +86,8 @@ void YueNanChannel::LevelUp(const std::string& data) {
 }
 
 void YueNanChannel::UpdatePlayerInfor(int32_t gameType) {
-    if (!channels::GameRunning()) return;
-    const std::string text = channels::PlayerInfoText(channels::ReadPlayer(), qvCannelUserID, gameType);
-    Log::Error("{}", text);
-    NativeBridge::CallActivity("SetUserParams", {text});
+    if (auto text = channels::LogPlayerInfo(qvCannelUserID, gameType))
+        NativeBridge::CallActivity("SetUserParams", {*text});
 }
 
 GARRISON_REFLECT(YueNanChannel) {
