@@ -1,15 +1,11 @@
 #include "client_process.h"
 
+#include "sample_servers.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace garrison::testing {
 
@@ -40,27 +36,13 @@ ClientRun RunClient(const std::vector<std::string>& arguments) {
     std::string program = ClientProgram().string();
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = Spawn(all, outputFile);
     ClientRun run;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << program;
         return run;
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    run.status = ExitStatusOf(pid);
     run.output = ReadText(outputFile);
     std::filesystem::remove_all(outputFile.parent_path());
     return run;

@@ -6,6 +6,7 @@
 #include "engine/reflect.h"
 #include "engine/value.h"
 #include "scripthost/script_host_manager.h"
+#include "test_files.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -157,12 +156,6 @@ protected:
         Game("Close");
         ScriptHostManager::Reset();
         WorldTest::TearDown();
-    }
-
-    static std::vector<uint8_t> ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << "missing " << path;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
     // A static method of the game's NetGame.

@@ -19,14 +19,13 @@
 #include "launch/log_in_panel_mgr.h"
 #include "launch/master_records.h"
 #include "scripthost/script_host_manager.h"
+#include "test_files.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -122,14 +121,10 @@ protected:
         return recorder;
     }
 
-    static std::vector<uint8_t> Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << "missing " << path;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
     static void LoadGame() {
-        ScriptHostManager::InstanceAppDomain(Bytes(GARRISON_CHANNEL_MANAGER_FIXTURE),
-                                             Bytes(std::string(GARRISON_CHANNEL_MANAGER_FIXTURE) + ".mdb"));
+        ScriptHostManager::InstanceAppDomain(
+            testing::ReadBytes(GARRISON_CHANNEL_MANAGER_FIXTURE),
+            testing::ReadBytes(std::string(GARRISON_CHANNEL_MANAGER_FIXTURE) + ".mdb"));
     }
     static Value Game(const std::string& method, std::vector<Value> args = {}) {
         auto steps =

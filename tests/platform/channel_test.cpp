@@ -6,13 +6,12 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "scripthost/script_host_manager.h"
+#include "test_files.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,14 +45,9 @@ protected:
         WorldTest::TearDown();
     }
 
-    static std::vector<uint8_t> Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << "missing " << path;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
     static void LoadGame() {
-        ScriptHostManager::InstanceAppDomain(Bytes(GARRISON_CHANNEL_FIXTURE),
-                                             Bytes(std::string(GARRISON_CHANNEL_FIXTURE) + ".mdb"));
+        ScriptHostManager::InstanceAppDomain(testing::ReadBytes(GARRISON_CHANNEL_FIXTURE),
+                                             testing::ReadBytes(std::string(GARRISON_CHANNEL_FIXTURE) + ".mdb"));
     }
     // A static method of the game's class, by name, with native arguments.
     static Value Game(std::string_view className, const std::string& method, std::vector<Value> args = {}) {

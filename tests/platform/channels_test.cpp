@@ -30,6 +30,7 @@
 #include "scripthost/script_host_manager.h"
 
 #include "log_capture.h"
+#include "test_files.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -233,15 +232,10 @@ protected:
         Content::SetRoot(previousRoot_);
     }
 
-    static std::vector<uint8_t> Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << "missing " << path;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
     // The game assembly; with its player started when `player` (server 3, uid 100, role r at level 10).
     static void LoadGame(bool player = true) {
-        ScriptHostManager::InstanceAppDomain(Bytes(GARRISON_CHANNELS_FIXTURE),
-                                             Bytes(std::string(GARRISON_CHANNELS_FIXTURE) + ".mdb"));
+        ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_CHANNELS_FIXTURE),
+                                             ReadBytes(std::string(GARRISON_CHANNELS_FIXTURE) + ".mdb"));
         if (player) Game("StartPlayer");
     }
     // A static method of the game's ChannelsGame class; a text result, else "".

@@ -29,28 +29,22 @@
 #include "scripthost/script_host_manager.h"
 
 #include "log_capture.h"
+#include "sample_servers.h"
+#include "test_files.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace garrison::testing {
 namespace {
@@ -59,65 +53,16 @@ namespace fs = std::filesystem;
 using ChannelSystem::ChannelCode;
 using ChannelSystem::ChannelType;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// garrison-tool serve over `root` with its default answers but for the faults in `config`, its files in `dir`.
+struct Serve : LocalServers {
+    Serve(const fs::path& dir, const fs::path& root, const std::string& config)
+        : LocalServers(GARRISON_TOOL, root, dir, {"--config", ConfigFile(dir, config)}) {}
 
-// A child process with its output in `output`; -1 when it could not be started.
-pid_t Spawn(std::vector<std::string> all, const fs::path& output) {
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
-
-// The exit status of a child, -1 when it did not exit by itself.
-int Wait(pid_t pid) {
-    int raw = 0;
-    if (pid <= 0 || waitpid(pid, &raw, 0) != pid) return -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-// garrison-tool serve as a child process on free ports of the loopback address, with its default answers but
-// for the faults in `config`.
-class Serve {
-public:
-    Serve(const fs::path& dir, const fs::path& root, const std::string& config) : dir_(dir) {
-        fs::path ports = dir / "ports.json";
-        fs::path configFile = dir / "serve.json";
-        fs::remove(ports);
-        std::ofstream(configFile) << config;
-        pid_ = Spawn({GARRISON_TOOL, "serve", "--root", root.string(), "--config", configFile.string(), "--ports-file",
-                      ports.string()},
-                     dir / "serve.out");
-        for (int i = 0; i < 500 && pid_ > 0 && !fs::exists(ports); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (fs::exists(ports)) master_ = nlohmann::json::parse(ReadText(ports))["master"].get<std::string>();
+    static std::string ConfigFile(const fs::path& dir, const std::string& config) {
+        fs::path file = dir / "serve.json";
+        std::ofstream(file) << config;
+        return file.string();
     }
-    ~Serve() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        Wait(pid_);
-    }
-    // "http://127.0.0.1:PORT"; empty when the server did not start.
-    const std::string& Master() const { return master_; }
-    // The request lines it printed so far.
-    std::string Output() const { return ReadText(dir_ / "serve.out"); }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    std::string master_;
 };
 
 class DesktopSdk : public WorldTest {
@@ -140,7 +85,7 @@ protected:
 
     void SetUp() override {
         WorldTest::SetUp();
-        ASSERT_FALSE(serve_->Master().empty()) << serve_->Output();
+        ASSERT_FALSE(serve_->Master().empty()) << serve_->Log();
         // Boxes stay open: a headless run would answer the quit boxes, and quit.
         Engine::Configure({.headless = false, .fast = true});
         Input::Install();
@@ -220,15 +165,10 @@ protected:
         return *manager_->mChannel;
     }
 
-    static std::vector<uint8_t> Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << "missing " << path;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
     // The game assembly, and its game manager as the launcher makes it.
     static void LoadGame() {
-        ScriptHostManager::InstanceAppDomain(Bytes(GARRISON_DESKTOP_SDK_FIXTURE),
-                                             Bytes(std::string(GARRISON_DESKTOP_SDK_FIXTURE) + ".mdb"));
+        ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_DESKTOP_SDK_FIXTURE),
+                                             ReadBytes(std::string(GARRISON_DESKTOP_SDK_FIXTURE) + ".mdb"));
         ScriptHostManager::ReLoadingComponent();
     }
     static Value OnClass(std::string_view className, const std::string& method) {
@@ -275,7 +215,7 @@ protected:
     }
     // Requests to the login check that serve has answered, in all and in this test.
     static int AllLoginChecks() {
-        std::string out = serve_->Output();
+        std::string out = serve_->Log();
         int checks = 0;
         for (size_t at = out.find("velkorPay/checklogin"); at != std::string::npos;
              at = out.find("velkorPay/checklogin", at + 1))
@@ -373,7 +313,7 @@ TEST_F(DesktopSdk, TheOperatorChannelLogsInIsCheckedPaysLogsOutAndAsksForTheQuit
     EXPECT_EQ(channel.ChannelID, DesktopNativeSide::kDefaultChildChannelId);
     EXPECT_EQ(channel.ChannelName, DesktopNativeSide::kDefaultChildChannelName);
     EXPECT_EQ(LoginChecks(), 1);
-    EXPECT_NE(serve_->Output().find("juhe_token=***"), std::string::npos);
+    EXPECT_NE(serve_->Log().find("juhe_token=***"), std::string::npos);
     EXPECT_FALSE(Logged(DesktopNativeSide::kDefaultToken)) << "the token never reaches the log";
     TakeJournal();
 
@@ -509,9 +449,7 @@ protected:
         folder_ = fs::temp_directory_path() / ("garrison-channel-runs-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        packed_ = Wait(Spawn({GARRISON_SAMPLE_PACK, GARRISON_TOOL, GARRISON_SAMPLE_GAME_DIR, (folder_ / "app").string(),
-                              (folder_ / "server").string()},
-                             folder_ / "pack.log")) == 0;
+        packed_ = PackSample({GARRISON_TOOL, GARRISON_SAMPLE_PACK, GARRISON_SAMPLE_GAME_DIR, ""}, folder_);
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -526,9 +464,9 @@ fs::path ChannelRuns::folder_;
 bool ChannelRuns::packed_ = false;
 
 TEST_F(ChannelRuns, EveryChannelLogsInThroughTheDesktopSdkAndReachesTheServerSelection) {
-    ASSERT_TRUE(packed_) << ReadText(folder_ / "pack.log");
+    ASSERT_TRUE(packed_) << FileText(folder_ / "pack.log");
     Serve serve(folder_, folder_ / "server", "{}");
-    ASSERT_FALSE(serve.Master().empty()) << serve.Output();
+    ASSERT_FALSE(serve.Master().empty()) << serve.Log();
     struct Case {
         const char* name;
         std::vector<std::string> options; // before the game's own
@@ -559,14 +497,14 @@ TEST_F(ChannelRuns, EveryChannelLogsInThroughTheDesktopSdkAndReachesTheServerSel
         // channel it then enters the chosen server, and --quit ends the run there.
         for (const char* option : {"--", "--login", "ann", "--quit"})
             all.push_back(option);
-        EXPECT_EQ(Wait(Spawn(all, output)), 0);
-        std::string out = ReadText(output);
+        EXPECT_EQ(ExitStatusOf(Spawn(all, output)), 0);
+        std::string out = FileText(output);
         EXPECT_NE(out.find("登入成功,账号:" + c.account), std::string::npos) << out;
         EXPECT_EQ(out.find("QVChannel 验证成功") != std::string::npos, c.checked) << out;
         EXPECT_NE(out.find("sample: server selection"), std::string::npos) << out;
         EXPECT_EQ(out.find(DesktopNativeSide::kDefaultToken), std::string::npos) << "the token never reaches the log";
     }
-    EXPECT_EQ(serve.Output().find(DesktopNativeSide::kDefaultToken), std::string::npos);
+    EXPECT_EQ(serve.Log().find(DesktopNativeSide::kDefaultToken), std::string::npos);
 }
 
 } // namespace
