@@ -5,7 +5,7 @@
 // delegate crosses by its own class; a signature row lets any generic action or function of those types cross,
 // where a native member takes that callback type or any value.
 //
-// Types of parts of the program that are not built yet (battle records, the server list, the TCP packet) have
+// Types that the client does not register yet (the battle records) have
 // no native counterpart here: their rows are kept with the reason and register nothing. A signature naming such
 // a class is found by name as soon as the class is registered, and the rows' tests then ask for the row to be
 // completed. Delegates over the runtime's own types (its asynchronous-operation result and thread entry, its
@@ -117,7 +117,7 @@ const TypeInfo* TAction0() {
     return &TypeOf<std::function<void()>>();
 }
 
-// Classes of later parts: their reflected type once registered, else null.
+// Classes registered later: their reflected type once registered, else null.
 const TypeInfo* Later(const char* name) {
     return TypeInfo::Find(name);
 }
@@ -129,7 +129,7 @@ constexpr const char* kRuntimeThread = "the runtime's own thread entry: the runt
 constexpr const char* kRuntimePair =
     "the runtime's own key-value pair: the runtime's library takes and calls the function itself";
 std::string LaterClass(const char* name) {
-    return std::string(name) + " is a class of a part not built yet";
+    return std::string(name) + " is a class not registered yet";
 }
 
 DelegateRow Convertor(int order, std::string describe, const TypeInfo& nativeType, std::vector<const TypeInfo*> params,
@@ -149,7 +149,7 @@ DelegateRow Deferred(std::string label, std::string why) {
     return {std::move(label), {}, nullptr, {}, nullptr, std::move(why)};
 }
 
-// A predicate over a class of a later part: the convertor once the class is registered, else deferred.
+// A predicate over a class registered later: the convertor once the class is registered, else deferred.
 DelegateRow LaterPredicate(int order, const char* name) {
     std::string describe = std::string("predicate of ") + name;
     const TypeInfo* t = Later(name);
@@ -157,7 +157,7 @@ DelegateRow LaterPredicate(int order, const char* name) {
     return Convertor(order, std::move(describe), MadeFunctionType({t}, TBool()), {t}, TBool());
 }
 
-// A row naming a class of a later part: the row itself once the class is registered, else deferred.
+// A row naming a class registered later: the row itself once the class is registered, else deferred.
 DelegateRow LaterFunction(int order, std::vector<const char*> params, const char* result) {
     std::vector<const TypeInfo*> types;
     for (const char* p : params) {

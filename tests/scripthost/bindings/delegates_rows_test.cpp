@@ -1,5 +1,5 @@
 // Every registered delegate row, passed from C# and called from native code: convertors by their native callback
-// type, signatures where native code takes any value. Rows of later parts are skipped by the tables' marked list.
+// type, signatures where native code takes any value. Rows of classes not registered yet are skipped by the tables' marked list.
 
 #include "engine/math.h"
 #include "engine/reflect.h"

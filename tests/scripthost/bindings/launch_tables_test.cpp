@@ -254,8 +254,8 @@ TEST(DelegateTables, MessageRowsTakeTheMessageWrapper) {
     EXPECT_EQ(seen.size(), messageRows.size());
 }
 
-// The rows that register nothing, and why: classes of later parts, which are not registered yet, and the
-// runtime's own types. When a later part registers one of those classes, this list must shrink with it.
+// The rows that register nothing, and why: classes that are not registered yet, and the runtime's own types.
+// When one of those classes is registered, this list must shrink with it.
 TEST(DelegateTables, DeferOnlyTheMarkedRows) {
     const std::map<std::string, std::string> later = {{"C23", "PBPlunderSceneInfoProperty"},
                                                       {"C24", "CityAndMarchData"},
@@ -286,7 +286,7 @@ TEST(DelegateTables, DeferOnlyTheMarkedRows) {
             deferred.insert(row.label);
             SCOPED_TRACE(row.label + ": " + row.deferred);
             if (auto it = later.find(row.label); it != later.end()) {
-                EXPECT_EQ(row.deferred, it->second + " is a class of a part not built yet");
+                EXPECT_EQ(row.deferred, it->second + " is a class not registered yet");
                 EXPECT_EQ(TypeInfo::Find(it->second), nullptr) << "registered now: complete the row";
             } else {
                 EXPECT_TRUE(runtimes.contains(row.label));
