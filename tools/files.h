@@ -1,5 +1,5 @@
 #pragma once
-// File helpers of the packer: sorted walks, whole-file reads and writes that leave unchanged files untouched.
+// File helpers of the tool: sorted walks, whole-file reads and writes that leave unchanged files untouched.
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,7 @@
 #include "serve_http.h"
 
+#include "files.h"
+
 #include <asio/read.hpp>
 #include <asio/read_until.hpp>
 #include <asio/redirect_error.hpp>
@@ -9,7 +11,6 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -25,12 +26,6 @@ constexpr size_t kMaxHead = 16 * 1024; // request line and headers
 constexpr size_t kMaxBody = 1 << 20;   // a request body is read and dropped
 constexpr size_t kChunk = 64 * 1024;   // bytes read from a file and written at a time
 constexpr char kHeadEnd[] = "\r\n\r\n";
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))

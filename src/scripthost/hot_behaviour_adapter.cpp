@@ -128,7 +128,7 @@ bool HotBehaviourAdapter::Bind() {
     }
     // A hot class that does not derive from the behaviour base (a plain class, or one deriving from another
     // native class) cannot be this adapter's C# object.
-    if (type->Native() != &ClassType<HotBehaviourAdapter>())
+    if (!type->IsBehaviour())
         Fail(FailureKind::InvalidCast, dllBehaviourTypeName + " is no behaviour class of the game assembly");
     MonoObject* object = type->NewUninitialised();
     HotObject::SetNativeCounterpart(object, this);

@@ -46,7 +46,7 @@ Handle<HotBehaviourAdapter> HotComponenetHelper::AddComponent(SceneObject& objec
     if (type == nullptr) return {};
     // Only a hot behaviour class may stand behind an adapter: a native type's wrapper bound to it would make
     // the adapter look like that native class to the game code.
-    if (!type->IsHot() || type->Native() != &ClassType<HotBehaviourAdapter>())
+    if (!type->IsBehaviour())
         Fail(FailureKind::InvalidCast, std::string(fullName) + " is no behaviour class of the game assembly");
     MonoObject* hot = type->NewUninitialised();
     Handle<HotBehaviourAdapter> adapter = object.AddComponent<HotBehaviourAdapter>();

@@ -42,6 +42,9 @@ public:
     bool IsHot() const { return isHot_; }                     // a class of the game assembly
     // The reflected type of a wrapped native type; for a hot behaviour the adapter's type; else null.
     const TypeInfo* Native() const { return native_; }
+    // A hot behaviour: a class of the game assembly whose nearest native base is the behaviour base, so that it
+    // stands on an adapter.
+    bool IsBehaviour() const { return isHot_ && native_ != nullptr; }
     HotType* Base() const; // null at the root
     bool IsEnum() const;
     bool IsValueType() const;

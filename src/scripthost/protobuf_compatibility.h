@@ -9,8 +9,6 @@
 #include "scripthost/hot_message_codec.h"
 #include "scripthost/mono_types.h"
 
-typedef struct _MonoProperty MonoProperty;
-
 #include <memory>
 #include <string_view>
 

@@ -166,7 +166,7 @@ const WrapperCache::WrapperClass& WrapperCache::WrapperClassOf(const TypeInfo* t
     MonoVTable* table = mono_class_vtable(domain_->RuntimeDomain(), wrapperClass->Class());
     if (table == nullptr)
         throw ReflectionError(fmt::format("the contract class {} cannot be made", wrapperClass->FullName()));
-    return classes_.try_emplace(type, WrapperClass{wrapperClass->Class(), field, table}).first->second;
+    return classes_.try_emplace(type, WrapperClass{field, table}).first->second;
 }
 
 WrapperCell* WrapperCache::NewCell(const Value& value, const Key& key) {
@@ -341,15 +341,17 @@ void WrapperCache::ForgetEntry(const WrapperCell* cell) {
     if (found != entries_.end() && found->second.cell == cell) Erase(found);
 }
 
+void WrapperCache::DropEntries() {
+    for (auto& [key, entry] : entries_)
+        if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
+    entries_.clear();
+}
+
 void WrapperCache::CloseHandles() {
     std::lock_guard lock(lock_);
     if (closed_) return;
     closed_ = true;
-    for (auto& [key, entry] : entries_) {
-        if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
-        entry.wrapper = 0;
-    }
-    entries_.clear();
+    DropEntries();
 }
 
 void WrapperCache::FreeAll() {
@@ -365,11 +367,9 @@ void WrapperCache::FreeAll() {
             mine.push_back(cell);
         });
         // Handles are freed only while the domain still exists; once it has unloaded, the runtime has freed
-        // them with it and may have given their numbers to others.
-        if (!closed_)
-            for (auto& [key, entry] : entries_)
-                if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
-        entries_.clear();
+        // them with it and may have given their numbers to others. CloseHandles ran before the unload, and no
+        // entry made since holds a handle.
+        DropEntries();
     }
     FreeCells(mine);
 }

@@ -18,7 +18,6 @@
 // attached threads too.
 
 #include "engine/value.h"
-#include "scripthost/managed_ref.h"
 #include "scripthost/mono_types.h"
 
 #include <cstdint>
@@ -91,7 +90,6 @@ private:
     using Entries = std::pmr::unordered_map<Key, Entry, KeyHash>;
     // The contract class a native type's wrappers are made of, and its cell field.
     struct WrapperClass {
-        MonoClass* klass;
         MonoClassField* field;
         MonoVTable* table; // the class's table in this domain, which makes objects without a look-up
     };
@@ -107,6 +105,7 @@ private:
     // Under lock_: the live wrapper of an entry; null once it has been collected or the domain dropped.
     static MonoObject* Target(const Entry& entry);
     void Erase(Entries::iterator entry);       // under lock_, freeing its handle
+    void DropEntries();                        // under lock_: every entry goes, its handle freed
     void ForgetEntry(const WrapperCell* cell); // the cell came back: drop its entry if it still names it; under lock_
     void CloseHandles();                       // the domain is being dropped: free every handle, make no more
     void FreeAll();                            // the domain is gone: free every cell

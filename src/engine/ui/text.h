@@ -3,7 +3,8 @@
 //
 // The text is laid out inside the rectangle: broken into lines at its width unless the horizontal overflow is
 // Overflow, the lines past the first ones that fit its height left out unless the vertical overflow is
-// Overflow, and the block of the lines kept placed by `alignment`. With supportRichText, colour markup is drawn in its colour and not shown.
+// Overflow, and the block of the lines kept placed by `alignment`. With supportRichText, colour markup is drawn
+// in its colour and not shown.
 // preferredWidth is the widest line without breaking; preferredHeight the height of all lines when broken at
 // the rectangle's width. Both are right without a window.
 

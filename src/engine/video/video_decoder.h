@@ -24,7 +24,7 @@ struct VideoFrame {
 
 class VideoDecoder {
 public:
-    // Pictures larger than this on a side are refused, as for images.
+    // Pictures larger than this on a side are refused.
     static constexpr int kMaxSide = 8192;
 
     VideoDecoder();

@@ -375,9 +375,10 @@ private:
                                    inherited.handWritten.contains(HandWrittenSignature(*s));
                 Call call{*s, params, m.result, m.isStatic ? nullptr : receiver, SlotExpression(*s)};
                 // A record's own text form is what the runtime's string forms print, so it overrides the root's.
-                const bool textForm = !m.isStatic && s->name == "ToString" && params.empty() && m.result &&
-                                      call.resultText == "string";
-                out_ += in + "public " + (m.isStatic ? "static " : "") + (textForm ? "override " : hides ? "new " : "") +
+                const bool textForm =
+                    !m.isStatic && s->name == "ToString" && params.empty() && m.result && call.resultText == "string";
+                const char* replaces = textForm ? "override " : hides ? "new " : "";
+                out_ += in + "public " + (m.isStatic ? "static " : "") + replaces +
                         (m.result ? call.resultText : "void") + " " + s->name + "(" + ParamList(params) + ") {\n" +
                         Body(call, in + "    ") + in + "}\n";
             }
