@@ -240,15 +240,20 @@ void WriteReport(const char* reason, const char* detail, bool hasAddress, uintpt
     }
 }
 
+// The signal's default action back in place, so that it ends the process. Async-signal-safe.
+void RestoreDefaultAction(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // A signal sent by a process (kill, raise, abort) carries no fault address.
     bool fault = info != nullptr && info->si_code > 0 && signal != SIGABRT;
     WriteReport(SignalName(signal), nullptr, fault, fault ? reinterpret_cast<uintptr_t>(info->si_addr) : 0);
     // SA_RESETHAND put back the default action: a fault happens again on return, a sent signal is raised again.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
+    RestoreDefaultAction(signal);
     raise(signal);
 }
 
@@ -264,10 +269,7 @@ void OnTerminate() {
     WriteReport("uncaught C++ exception of type", detail, false, 0);
     std::free(demangled);
     // The abort that follows is this crash, not a second one.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(SIGABRT, &fallback, nullptr);
+    RestoreDefaultAction(SIGABRT);
     std::abort();
 }
 

@@ -98,7 +98,7 @@ Handle<SceneObject> HotShowBox::Show(const std::string& title, const std::string
     if (box->btnOk) box->btnOk->sceneObject().SetActive(false);
     if (box->btnClose) box->Wire(*box->btnClose, std::move(closeCallback));
     box->QueueAnswer();
-    return box ? HandleOf(&box->sceneObject()) : Handle<SceneObject>();
+    return HandleOf(&box->sceneObject());
 }
 
 void HotShowBox::Show(const std::string& title, const std::string& okLabel, const std::string& message,

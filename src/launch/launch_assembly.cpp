@@ -3,10 +3,10 @@
 
 #include "common/resources/hot_data_context.h"
 #include "common/resources/hot_www.h"
-#include "common/tool.h"
 #include "engine/log.h"
 #include "engine/platform/web_request.h"
 #include "launch/launch_manager.h"
+#include "launch/launch_support.h"
 #include "launch/level_version.h"
 #include "scripthost/script_host_manager.h"
 
@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <span>
-#include <string_view>
 
 namespace garrison {
 
@@ -26,10 +25,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAssembly = ScriptHostManager::dllPath;
 constexpr const char* kSymbols = ScriptHostManager::pdbPath;
 constexpr const char* kErrorCodes = "PBData/PBErrorCode.pbd";
-
-std::string Md5Of(const std::vector<uint8_t>& bytes) {
-    return Tool::Md5String(std::string(bytes.begin(), bytes.end()));
-}
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -44,20 +39,11 @@ void ForgetListedFile(const std::string& name) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes)) return;
     try {
-        VersionMap entries = LevelVersion::XmlToVerDictionary(std::string(bytes.begin(), bytes.end()));
-        std::string text;
-        if (auto app = entries.find(LevelVersion::kAppVersion); app != entries.end())
-            LevelVersion::AddLevelVersion(text, *app->second);
-        else
-            text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<levelversion>\n";
-        for (auto& [listed, entry] : entries)
-            if (listed != LevelVersion::kAppVersion && HotDataContext::TrimSeparators(listed) != name)
-                LevelVersion::AddLevelVersion(text, *entry);
-        text += "</levelversion>";
-        std::string error;
-        if (!LevelVersion::WriteBeside(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                                       error))
-            Log::Error("{} is not saved: {}", path, error);
+        VersionMap kept;
+        for (auto& [listed, entry] : LevelVersion::XmlToVerDictionary(std::string(bytes.begin(), bytes.end())))
+            if (listed == LevelVersion::kAppVersion || HotDataContext::TrimSeparators(listed) != name)
+                kept.emplace(listed, entry);
+        LevelVersion::WriteList(LevelVersion::ListTextOf(kept));
     } catch (const std::exception& e) {
         Log::Error("{} cannot be read: {}", path, e.what());
     }
@@ -83,7 +69,7 @@ bool ReadCheckedHotAssembly(std::vector<uint8_t>& stored, bool& encrypted) {
         Log::Error("{}: cannot read {}", kAssembly, *path);
         return false;
     }
-    if (std::string md5 = Md5Of(stored); md5 != entry.md5) {
+    if (std::string md5 = launch::Md5Of(stored); md5 != entry.md5) {
         Log::Error("{}: md5 {} instead of {}; deleted, so that the next start fetches it again", kAssembly, md5,
                    entry.md5);
         std::error_code ec;
@@ -145,19 +131,10 @@ Routine LaunchManager::LoadStreamingDllDomain() {
         Log::Error("{} PATH:{}", list->error(), listPath);
         co_return;
     }
-    std::string joined;
-    std::string_view rest = std::string_view(reinterpret_cast<const char*>(list->bytes().data()), list->bytes().size());
-    for (bool first = true; !rest.empty(); first = false) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!first) joined += '\n';
-        joined += line;
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
     std::vector<VersionEntry> entries;
     try {
-        entries = HotDataContext::GetVersionData(joined, {kAssembly, kSymbols, kErrorCodes});
+        // The parser reads CR LF line ends as LF, so a list written on any system reads the same.
+        entries = HotDataContext::GetVersionData(list->text(), {kAssembly, kSymbols, kErrorCodes});
     } catch (const std::exception& e) {
         Log::Error("{} PATH:{}", e.what(), listPath);
         co_return;
@@ -180,7 +157,7 @@ Routine LaunchManager::LoadStreamingDllDomain() {
     }
     std::vector<uint8_t> dll = fetch->bytes();
     if (assembly) {
-        if (std::string md5 = Md5Of(dll); md5 != assembly->md5) {
+        if (std::string md5 = launch::Md5Of(dll); md5 != assembly->md5) {
             Log::Error("{}: the shipped copy has md5 {} instead of {}", kAssembly, md5, assembly->md5);
             co_return;
         }

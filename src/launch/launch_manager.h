@@ -30,8 +30,6 @@ class LevelVersionData;
 
 class LaunchManager : public Behaviour {
 public:
-    static constexpr const char* CrashReportAppIDForAndroid = "b71f0a94d5"; // default of its setting
-    static constexpr const char* CrashReportAppIDForiOS = "4d08b1fe27";     // default of its setting
     static constexpr const char* kLoginScene = "LogIn";
     static constexpr const char* kLogoVideo = "video.mp4";
 

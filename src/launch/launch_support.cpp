@@ -1,6 +1,7 @@
 #include "launch/launch_support.h"
 
 #include "common/language_mgr.h"
+#include "common/tool.h"
 #include "engine/platform/application.h"
 #include "engine/scene_object.h"
 #include "launch/hot_show_box.h"
@@ -25,13 +26,13 @@ Handle<SceneObject> ShowQuittingBox(const std::string& textKey, const std::optio
                             [] { Application::Quit(Application::kStartUpFailed); });
 }
 
-std::string PercentEscaped(std::string_view text) {
+std::string PercentEscaped(std::string_view text, std::string_view kept) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                           c == '.' || c == '_' || c == '~';
-        if (unreserved)
+        if (unreserved || kept.find(static_cast<char>(c)) != std::string_view::npos)
             out += static_cast<char>(c);
         else
             out += fmt::format("%{:02X}", c);
@@ -185,6 +186,10 @@ std::string ControlsEscapedInStrings(std::string_view json) {
         }
     }
     return out;
+}
+
+std::string Md5Of(std::span<const uint8_t> bytes) {
+    return Tool::Md5String(std::string(bytes.begin(), bytes.end()));
 }
 
 std::string Trimmed(std::string_view text) {

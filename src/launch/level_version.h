@@ -94,6 +94,10 @@ public:
     // False, logged, when that could not be written.
     bool SaveLevelVersion();
     static float GetNeedDownSize(const std::vector<VersionEntry>& list);
+    // A whole list of the entries, "appversion" first.
+    static std::string ListTextOf(const VersionMap& entries);
+    // Writes the list text as the local list; false (logged) when it fails.
+    static bool WriteList(const std::string& text);
 
     // The absolute place of a listed file: the hot folder joined with HotDataContext::StoredName, where the
     // index looks for it. Nothing for a name that leaves the hot folder or that names the list, the archive
@@ -118,10 +122,6 @@ private:
     // One archive entry after the list: installed when the archive's list and the server's agree on it and
     // its bytes match; true when the file was written, false when it is skipped or already in place.
     bool InstallPackageEntry(const VersionMap& packageList, const std::string& name, const std::vector<uint8_t>& bytes);
-    // A whole list of the entries, "appversion" first.
-    static std::string ListTextOf(const VersionMap& entries);
-    // Writes the list text as the local list; false (logged) when it fails.
-    static bool WriteList(const std::string& text);
     static bool FlushHotFolder(std::string& error);
     bool LocalListExists() const;
     // Reads a local list's text into localVerDataDic; false, logged, when it does not parse.

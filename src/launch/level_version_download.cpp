@@ -4,10 +4,10 @@
 #include "launch/level_version.h"
 
 #include "common/resources/hot_data_context.h"
-#include "common/tool.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/web_request.h"
+#include "launch/launch_support.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,34 +32,12 @@ bool IsWebAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-std::string Md5Of(const std::vector<uint8_t>& bytes) {
-    return Tool::Md5String(std::string(bytes.begin(), bytes.end()));
-}
-
-// Every byte but the unreserved ones and the separators as %XX, so that a name with a space, '#', '?' or '%'
-// asks for that file and nothing else.
-std::string PercentEscaped(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string LevelVersion::FileAddress(const std::string& realName) const {
-    // Only names with a stored place reach the download list.
-    return webUrl + "/" + PercentEscaped(HotDataContext::StoredName(realName).value_or(realName));
+    // Only names with a stored place reach the download list. The separators stay, so that a name with a space,
+    // '#', '?' or '%' asks for that file and nothing else.
+    return webUrl + "/" + launch::PercentEscaped(HotDataContext::StoredName(realName).value_or(realName), "/");
 }
 
 Routine LevelVersion::DownUpdateVersion() {
@@ -114,8 +92,8 @@ Routine LevelVersion::DownUpdateVersion() {
                 stop(fmt::format("{}  url:{}", "404 NotFound", url));
                 co_return;
             }
-            if (error.empty() && Md5Of(get->bytes()) != entry.md5)
-                error = fmt::format("md5 {} instead of {}", Md5Of(get->bytes()), entry.md5);
+            if (error.empty() && launch::Md5Of(get->bytes()) != entry.md5)
+                error = fmt::format("md5 {} instead of {}", launch::Md5Of(get->bytes()), entry.md5);
             if (error.empty()) {
                 bytes = get->bytes();
                 break;

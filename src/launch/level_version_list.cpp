@@ -4,6 +4,7 @@
 
 #include "common/resources/hot_data_context.h"
 #include "engine/log.h"
+#include "launch/launch_support.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -26,15 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trim(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -43,7 +35,7 @@ std::string Lower(std::string text) {
 std::string RequiredAttribute(const pugi::xml_node& node, const char* name) {
     pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute) throw std::runtime_error(fmt::format("a level element has no {} attribute", name));
-    return Trim(attribute.value());
+    return launch::Trimmed(attribute.value());
 }
 
 int SizeKB(const std::string& text) {
@@ -117,17 +109,17 @@ VersionMap LevelVersion::XmlToVerDictionary(const std::string& xml) {
         auto entry = std::make_shared<LevelVersionData>();
         if (element == kAppVersion) {
             entry->name = kAppVersion;
-            if (pugi::xml_attribute size = node.attribute("sizeKB"); size && !Trim(size.value()).empty())
-                entry->size = SizeKB(Trim(size.value()));
-            if (pugi::xml_attribute md5 = node.attribute("md5")) entry->md5 = Trim(md5.value());
-            entry->version = Trim(node.text().get());
+            if (pugi::xml_attribute size = node.attribute("sizeKB"); size && !launch::Trimmed(size.value()).empty())
+                entry->size = SizeKB(launch::Trimmed(size.value()));
+            if (pugi::xml_attribute md5 = node.attribute("md5")) entry->md5 = launch::Trimmed(md5.value());
+            entry->version = launch::Trimmed(node.text().get());
         } else if (element == "level") {
             entry->name = RequiredAttribute(node, "name");
             entry->size = SizeKB(RequiredAttribute(node, "sizeKB"));
             entry->md5 = RequiredAttribute(node, "md5");
             entry->IsUseEncryption = Flag(RequiredAttribute(node, "IsUseEncryption"));
             entry->IsMd5Name = Flag(RequiredAttribute(node, "IsMd5Name"));
-            entry->version = Trim(node.text().get());
+            entry->version = launch::Trimmed(node.text().get());
             if (!StoredPath(entry->name) || !StoredPath(entry->RealName())) {
                 Log::Error("LevelVersion.xml: entry \"{}\" (md5 \"{}\") would be stored outside the hot files and "
                            "is skipped",

@@ -8,9 +8,9 @@
 #include "common/resources/hot_data_context.h"
 #include "common/resources/http_download.h"
 #include "common/resources/lzma_package_tool.h"
-#include "common/tool.h"
 #include "engine/log.h"
 #include "engine/platform/preferences.h"
+#include "launch/launch_support.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -146,8 +146,7 @@ bool LevelVersion::InstallPackageEntry(const VersionMap& packageList, const std:
     auto served = netVerDataDic.find(name);
     if (packaged == packageList.end() || served == netVerDataDic.end()) return false;
     LevelVersionData& entry = *packaged->second;
-    if (!SameFile(entry, *served->second) || Tool::Md5String(std::string(bytes.begin(), bytes.end())) != entry.md5)
-        return false;
+    if (!SameFile(entry, *served->second) || launch::Md5Of(bytes) != entry.md5) return false;
 
     auto local = localVerDataDic.find(name);
     bool replace = local == localVerDataDic.end() || !SameFile(*local->second, entry);
