@@ -94,6 +94,8 @@ public:
     bool IsVoid() const { return type_ == nullptr; }
     // No referent: a null record, list, map, function, text or object handle. Destroyed objects are not null.
     bool IsNull() const;
+    // No value at all, or a null one: what a by-name step answers when there is nothing there.
+    bool IsNothing() const { return IsVoid() || IsNull(); }
 
     // Scalars, converted between the number kinds (saturating into integers).
     bool AsBool() const;

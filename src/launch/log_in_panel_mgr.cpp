@@ -68,13 +68,10 @@ std::string GeneralText(float value) {
     return out;
 }
 
-// The game assembly is loaded and has made its game manager. Asked in this order: reading the game manager
-// without a loaded assembly would load the shipped one, past the launcher's check of it.
+// The game assembly is loaded and has made its game manager; a game manager that cannot be read is none.
 bool GameHasManager() {
-    if (!ScriptHostManager::isLoading()) return false;
     try {
-        Value gameManager = ScriptHostManager::GameManagerObj();
-        return !gameManager.IsVoid() && !gameManager.IsNull();
+        return ScriptHostManager::HasGameManager();
     } catch (const std::exception& e) {
         Log::Error("login panel: the game manager cannot be read: {}", e.what());
         return false;

@@ -144,7 +144,7 @@ int32_t ChannelManager::getRandomNumber() {
 void ChannelManager::HandlerSuccessLogin(const std::vector<std::string>& msgs) {
     ConfigData::acount = channels::Field(msgs, 0);
     try {
-        if (channels::GameRunning()) {
+        if (ScriptHostManager::HasGameManager()) {
             auto steps = std::array{InvokeStack{.Name = "password",
                                                 .invokeType = InvokeType::Property,
                                                 .param = Params({Value::Text(channels::Field(msgs, 1))})}};

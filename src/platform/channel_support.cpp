@@ -37,10 +37,6 @@ Value Read(const Value& owner, const char* name) {
     return ScriptHostManager::Invoke(owner, steps);
 }
 
-bool IsNone(const Value& v) {
-    return v.IsVoid() || v.IsNull();
-}
-
 } // namespace
 
 ChannelManager& Manager() {
@@ -61,7 +57,7 @@ const std::string& Field(const std::vector<std::string>& msgs, size_t index) {
 }
 
 std::string TextOf(const Value& value) {
-    if (IsNone(value)) return {};
+    if (value.IsNothing()) return {};
     switch (value.GetKind()) {
     case Kind::String:
         return value.AsString();
@@ -92,11 +88,6 @@ std::string TextOf(const Value& value) {
         return TextOf(ScriptHostManager::Invoke(value, steps));
     }
     return value.Describe();
-}
-
-bool GameRunning() {
-    // Checked first: reading the game manager without a loaded assembly would load the shipped one.
-    return ScriptHostManager::isLoading() && !IsNone(ScriptHostManager::GameManagerObj());
 }
 
 Player ReadPlayer() {
@@ -146,7 +137,7 @@ std::string PlayerInfoText(const Player& player, const std::string& userId, int3
 }
 
 std::optional<std::string> LogPlayerInfo(const std::string& userId, int32_t gameType) {
-    if (!GameRunning()) return std::nullopt;
+    if (!ScriptHostManager::HasGameManager()) return std::nullopt;
     std::string text = PlayerInfoText(ReadPlayer(), userId, gameType);
     Log::Error("{}", text);
     return text;

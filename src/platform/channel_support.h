@@ -47,8 +47,6 @@ struct Player {
     std::string serverName; // of the launcher's server list; "" when no entry has serverID
 };
 Player ReadPlayer();
-// The game assembly is loaded and has a game manager.
-bool GameRunning();
 
 // The svrname of the first server of the launcher's list whose svrid is `serverID`; "" when none matches.
 std::string ServerName(int32_t serverID);

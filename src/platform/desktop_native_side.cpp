@@ -162,8 +162,7 @@ void DesktopNativeSide::Update() {
     Handle<SceneObject> holder = SceneObject::Find(kGameManagerObject);
     if (!holder || holder == iosAnsweredFor_) return;
     try {
-        Value gameManager = ScriptHostManager::GameManagerObj();
-        if (gameManager.IsVoid() || gameManager.IsNull()) return;
+        if (!ScriptHostManager::HasGameManager()) return;
     } catch (const std::exception& e) {
         // A game assembly without a game manager: the login can never be taken, so the watch ends.
         Log::Error("desktop SDK: the iOS host cannot reach the game manager: {}", e.what());

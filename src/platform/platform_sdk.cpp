@@ -28,10 +28,6 @@ constexpr size_t kLoginFieldCount = 6;
 constexpr size_t kAggregatorTokenField = 4; // id, channelid, channeluserid, username, token, productcode
 constexpr int32_t kNewbieGuideEndStep = 83;
 
-bool Present(const Value& v) {
-    return !v.IsVoid() && !v.IsNull();
-}
-
 // The current channel, or null (logged) when the manager or its channel is missing.
 ChannelSystem::Channel* CurrentChannel(const char* handler) {
     Handle<ChannelManager> manager = ChannelManager::Instance();
@@ -90,10 +86,10 @@ Value Call(const Value& target, std::string name, std::shared_ptr<std::vector<Va
 // Ends the game's newbie guide when the user is still in it.
 void EndNewbieGuide() {
     Value gameManager = ScriptHostManager::GameManagerObj();
-    if (!Present(gameManager)) return;
+    if (gameManager.IsNothing()) return;
     Value network = ScriptHostManager::NetworkManagerObj();
     Value userInfo = ScriptHostManager::UserInfoObj();
-    if (!Present(network) || !Present(userInfo)) return;
+    if (network.IsNothing() || userInfo.IsNothing()) return;
     std::array read{InvokeStack{.Name = "isNewGuider", .invokeType = InvokeType::Property}};
     if (!ScriptHostManager::Invoke(userInfo, read).AsBool()) return;
     std::array clear{InvokeStack{.Name = "isNewGuider", .invokeType = InvokeType::Property, .param = Params({false})}};
@@ -160,7 +156,7 @@ void PlatformSDK::HandlerSuccessSwitchUser(const std::string& userId) {
 
 void PlatformSDK::Reboot(const std::string&) {
     Log::Info("Reboot:");
-    if (!Present(ScriptHostManager::GameManagerObj())) {
+    if (ScriptHostManager::GameManagerObj().IsNothing()) {
         Log::Error("PlatformSDK Reboot: the game is not loaded; nothing to reload");
         return;
     }
@@ -275,7 +271,7 @@ void PlatformSDK::ExitAggregatorResult(const std::string& text) {
 
 void PlatformSDK::WeChatShareResult(const std::string& result) {
     if (result != "0") return;
-    if (!Present(ScriptHostManager::GameManagerObj())) {
+    if (ScriptHostManager::GameManagerObj().IsNothing()) {
         Log::Error("PlatformSDK WeChatShareResult: the game is not loaded; no reward is asked for");
         return;
     }

@@ -158,10 +158,6 @@ void RunRegistrations(HostState& s) {
 
 // ---- values and managed objects ----
 
-bool IsNothing(const Value& v) {
-    return v.IsVoid() || v.IsNull();
-}
-
 MonoObject* CachedText(ScriptDomain& domain, const std::string& text) {
     HostState& s = S();
     if (auto it = s.texts.find(std::string_view(text)); it != s.texts.end())
@@ -345,7 +341,7 @@ void* Argument(ScriptDomain& domain, const Member& member, size_t index, const V
     MonoObject* object = nullptr;
     if (takesText && v.GetKind() == Kind::String)
         object = CachedText(domain, v.AsString());
-    else if (IsNothing(v))
+    else if (v.IsNothing())
         object = nullptr;
     else
         object = type ? ToManaged(v, *type) : ToManaged(v);
@@ -469,7 +465,7 @@ Value RunChain(ScriptDomain& domain, HotType* start, Value cur, std::span<Invoke
     for (InvokeStack& step : steps) {
         // A chain by class keeps the type of the last non-null result across a null one (and so reaches
         // statics); a chain by object needs an object at every step.
-        if (!IsNothing(cur) || !byClass)
+        if (!cur.IsNothing() || !byClass)
             target = TargetOf(domain, cur);
         else
             target.object = nullptr;
@@ -481,7 +477,7 @@ Value RunChain(ScriptDomain& domain, HotType* start, Value cur, std::span<Invoke
 // The object is a live behaviour adapter (directly, or as the hot object bound to one). An adapter that outlived
 // the domain of its hot object (its scene object survives scene loads) stands for nothing any more.
 bool IsLiveAdapter(const Value& v) {
-    if (IsNothing(v)) return false;
+    if (v.IsNothing()) return false;
     Object* native = nullptr;
     if (v.GetKind() == Kind::Object)
         native = v.AsObject();
@@ -493,7 +489,7 @@ bool IsLiveAdapter(const Value& v) {
 
 // Two values name the same object (both nothing counts as the same).
 bool SameObject(const Value& a, const Value& b) {
-    if (IsNothing(a) || IsNothing(b)) return IsNothing(a) && IsNothing(b);
+    if (a.IsNothing() || b.IsNothing()) return a.IsNothing() && b.IsNothing();
     if (a.GetKind() == Kind::Object && b.GetKind() == Kind::Object) return a.AsObject() == b.AsObject();
     if (IsHotObject(a) || IsHotObject(b)) return ToManaged(a) == ToManaged(b);
     return a.Holder() == b.Holder() && a.Type() == b.Type();
@@ -503,7 +499,7 @@ bool SameObject(const Value& a, const Value& b) {
 Value Dependent(Value& cache, Value& owner, const std::function<Value(const Value&)>& fetch) {
     Value gameManager = ScriptHostManager::GameManagerObj();
     if (!SameObject(owner, gameManager)) cache = Value();
-    if (IsNothing(cache)) {
+    if (cache.IsNothing()) {
         owner = gameManager;
         cache = fetch(gameManager);
     }
@@ -594,7 +590,7 @@ Value ScriptHostManager::Invoke(std::string_view className, std::span<InvokeStac
 }
 
 Value ScriptHostManager::Invoke(const Value& instance, std::span<InvokeStack> invokeStacks) {
-    if (IsNothing(instance)) Fail(FailureKind::NullReference, "a by-name chain was started on a null object");
+    if (instance.IsNothing()) Fail(FailureKind::NullReference, "a by-name chain was started on a null object");
     ScriptDomain& domain = CachedDomain();
     std::shared_ptr<ScriptDomain> keep = domain.shared_from_this();
     return RunChain(domain, nullptr, instance, invokeStacks);
@@ -619,12 +615,16 @@ MonoClassField* ScriptHostManager::GetField(const HotType& type, std::string_vie
 
 Value ScriptHostManager::GameManagerObj() {
     HostState& s = S();
-    if (!IsNothing(s.gameManager) && !IsLiveAdapter(s.gameManager)) s.gameManager = Value();
-    if (IsNothing(s.gameManager)) {
+    if (!s.gameManager.IsNothing() && !IsLiveAdapter(s.gameManager)) s.gameManager = Value();
+    if (s.gameManager.IsNothing()) {
         auto steps = Read(InvokeType::Property, "Instance");
         s.gameManager = Invoke(std::string_view("GameManager"), steps);
     }
     return s.gameManager;
+}
+
+bool ScriptHostManager::HasGameManager() {
+    return isLoading() && !GameManagerObj().IsNothing();
 }
 
 Value ScriptHostManager::NetworkManagerObj() {
@@ -674,7 +674,7 @@ Value ScriptHostManager::GetLoginNotice() {
     auto steps = std::array{InvokeStack{"Instance", InvokeType::Property, nullptr, nullptr},
                             InvokeStack{"GetLoginNotice_Enumer", InvokeType::Method, nullptr, nullptr}};
     Value result = Invoke(std::string_view("DataManager"), steps);
-    if (IsNothing(result)) return Value();
+    if (result.IsNothing()) return Value();
     MonoObject* object = ToManaged(result);
     MonoClass* enumerator = mono_class_from_name(mono_get_corlib(), "System.Collections", "IEnumerator");
     if (object == nullptr || !mono_class_is_assignable_from(enumerator, mono_object_get_class(object))) return Value();
@@ -690,7 +690,7 @@ void ScriptHostManager::ChangeBGVolume() {
     // Checked first: reading the game manager would create a domain and load the shipped assembly.
     if (!isLoading()) return;
     Value gameManager = GameManagerObj();
-    if (IsNothing(gameManager)) return;
+    if (gameManager.IsNothing()) return;
     auto steps = std::array{InvokeStack{"AudioManager", InvokeType::Property, nullptr, nullptr},
                             InvokeStack{"ChangeBGVolume", InvokeType::Method, nullptr, nullptr}};
     Invoke(gameManager, steps);

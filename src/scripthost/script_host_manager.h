@@ -87,6 +87,9 @@ public:
     // The cached entry objects of the game assembly (void when there is none). The last three are fetched
     // again whenever the game manager object has changed.
     static Value GameManagerObj();
+    // Whether a game assembly is loaded and has its game manager. Unlike GameManagerObj, it never loads the
+    // shipped assembly when none is loaded yet.
+    static bool HasGameManager();
     static Value NetworkManagerObj();
     static Value UserInfoObj();
     static Value AppFacadeObj();
