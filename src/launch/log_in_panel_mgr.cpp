@@ -96,8 +96,7 @@ void LogInPanelMgr::Awake() {
     else if (!channels)
         Log::Error("login panel: no channel manager to show the version of");
     else
-        version->text =
-            fmt::format("v{}.{}.{}", channels->versionBigCode, channels->versionSmallCode, channels->versionModifyCode);
+        version->text = "v" + channels->VersionText();
 
     Handle<LaunchManager> launcher = LaunchManager::Instance();
     if (!launcher || !launcher->LogoTexture) {

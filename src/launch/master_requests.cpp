@@ -13,7 +13,6 @@
 #include "platform/channel_manager.h"
 #include "scripthost/script_host_manager.h"
 
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
@@ -63,7 +62,7 @@ std::string AnswerJson(const std::string& text) {
 std::string ClientVersion() {
     Handle<ChannelManager> channels = ChannelManager::Instance();
     if (!channels) return "0.0.0";
-    return fmt::format("{}.{}.{}", channels->versionBigCode, channels->versionSmallCode, channels->versionModifyCode);
+    return channels->VersionText();
 }
 
 } // namespace

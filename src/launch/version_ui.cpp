@@ -6,7 +6,6 @@
 #include "platform/channel_manager.h"
 
 #include <exception>
-#include <fmt/format.h>
 
 namespace garrison {
 
@@ -24,8 +23,7 @@ void VersionUI::RefreshVersion() {
     try {
         Handle<ChannelManager> channels = ChannelManager::Instance();
         if (!channels || !txtVersion) return;
-        txtVersion->text =
-            fmt::format("{}.{}.{}", channels->versionBigCode, channels->versionSmallCode, channels->versionModifyCode);
+        txtVersion->text = channels->VersionText();
         Log::Info("版本号:{}", txtVersion->text);
     } catch (const std::exception&) {
         if (txtVersion) txtVersion->text.clear();

@@ -17,6 +17,8 @@
 #include "platform/profiler_tool.h"
 #include "scripthost/script_host_manager.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <chrono>
 #include <exception>
@@ -130,6 +132,10 @@ void ChannelManager::QuitlyLogin() {
     while (password == account)
         password = getRandomNumber();
     channel->QuitlyLogin(std::to_string(account), std::to_string(password));
+}
+
+std::string ChannelManager::VersionText() const {
+    return fmt::format("{}.{}.{}", versionBigCode, versionSmallCode, versionModifyCode);
 }
 
 int32_t ChannelManager::getRandomNumber() {

@@ -65,6 +65,8 @@ public:
     void QuitlyLogin();
     // Uniform in kRandomLow..kRandomHigh, from a generator of its own, seeded once from seedClock.
     int32_t getRandomNumber();
+    // The application version "big.small.modify".
+    std::string VersionText() const;
     // The clock that seeds getRandomNumber's generator: UTC time in 100-nanosecond ticks since the start of
     // the year 1. Null is the system clock; tests set a clock of their own.
     static std::function<int64_t()> seedClock;

@@ -111,11 +111,6 @@ std::string ServerName(int32_t serverID) {
     return {};
 }
 
-std::string VersionText() {
-    const ChannelManager& manager = Manager();
-    return fmt::format("{}.{}.{}", manager.versionBigCode, manager.versionSmallCode, manager.versionModifyCode);
-}
-
 std::string ItemText(const RechargeItemVo& item, const Player& player, const std::string& userId) {
     const std::string order = std::to_string(player.serverID) + player.uid + player.NowTime;
     return fmt::format("{},{},{},{},{},1,{},{},{},{},{}", item.Name, item.ID, order, item.Discribe,
@@ -124,11 +119,11 @@ std::string ItemText(const RechargeItemVo& item, const Player& player, const std
 
 std::string ExtraText(const RechargeItemVo& item, const Player& player, const std::string& userId) {
     return fmt::format("{},{},{},1,{},{},{},{}", player.serverID, player.uid, item.ID, item.Type, userId,
-                       ConfigData::platform(), VersionText());
+                       ConfigData::platform(), Manager().VersionText());
 }
 
 std::string RegionalPayText(const Player& player, const std::string& userId) {
-    return fmt::format("{},{},{},{},{}", player.serverID, player.uid, userId, ConfigData::platform(), VersionText());
+    return fmt::format("{},{},{},{},{}", player.serverID, player.uid, userId, ConfigData::platform(), Manager().VersionText());
 }
 
 std::string PlayerInfoText(const Player& player, const std::string& userId, int32_t gameType) {

@@ -50,8 +50,6 @@ Player ReadPlayer();
 
 // The svrname of the first server of the launcher's list whose svrid is `serverID`; "" when none matches.
 std::string ServerName(int32_t serverID);
-// "{big}.{small}.{modify}" of the channel manager's version.
-std::string VersionText();
 
 // The operator's payment texts (eleven and eight fields joined by ",").
 std::string ItemText(const RechargeItemVo& item, const Player& player, const std::string& userId);
