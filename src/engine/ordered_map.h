@@ -13,5 +13,7 @@ using OrderedMap = tsl::ordered_map<K, V>;
 
 template <class K, class V>
 struct ValueTraits<tsl::ordered_map<K, V>> : MapTraits<tsl::ordered_map<K, V>> {};
+template <class K, class V>
+struct ValueTraits<std::shared_ptr<tsl::ordered_map<K, V>>> : SharedCollectionTraits<tsl::ordered_map<K, V>> {};
 
 } // namespace garrison

@@ -563,6 +563,28 @@ private:
 template <class K, class V>
 struct ValueTraits<std::map<K, V>> : MapTraits<std::map<K, V>> {};
 
+// Lists and maps that several owners share (a battle's unit lists): the value is a live view that keeps the
+// collection alive; a collection of another element type given from outside is copied into a new one.
+template <class C>
+struct SharedCollectionTraits {
+    static const TypeInfo& Type() { return ValueTraits<C>::Type(); }
+    static Value From(const std::shared_ptr<C>& p) {
+        if (!p) return Value::Null(Type());
+        return Value::Reference(Type(), p.get(), p);
+    }
+    static Value Ref(const std::shared_ptr<C>& p, const Value&) { return From(p); }
+    static std::shared_ptr<C> To(const Value& v) {
+        if (v.IsVoid() || v.IsNull()) return nullptr;
+        if (v.Type() == &Type()) return std::shared_ptr<C>(v.Holder(), static_cast<C*>(v.Ptr()));
+        return std::make_shared<C>(ValueTraits<C>::To(v));
+    }
+};
+
+template <class E>
+struct ValueTraits<std::shared_ptr<std::vector<E>>> : SharedCollectionTraits<std::vector<E>> {};
+template <class K, class V>
+struct ValueTraits<std::shared_ptr<std::map<K, V>>> : SharedCollectionTraits<std::map<K, V>> {};
+
 // ---- Callbacks ----
 
 template <class R, class... A>

@@ -1,0 +1,193 @@
+#pragma once
+// IBattleScene: how everything in a battle reaches the current battle scene. BattleScene: the base class of
+// every battle mode; it holds the registry of the battle's units (per side the group map and the hero, soldier,
+// building and all-unit lists, and the towers), picks targets, removes the dead with the troop counters, keeps
+// the damage totals, and runs the shared steps of the life cycle (start routine, finish, close, tear-down) and
+// the set-up steps the modes call (battle_scene_setup.cpp).
+//
+// Registry invariants: a living hero or soldier is in its side's all-unit list, its kind's list and exactly one
+// group list, under its record's Group (a hero whose spawner gave no soldier list is only in the hero list);
+// a group whose last unit is removed leaves the map; towers are only in TDRoleCtrls. The list objects are made
+// once by the set-up and kept for the whole battle, since the manager caches them.
+
+#include "battle/core/battle_types.h"
+#include "battle/core/unit_records.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/ordered_map.h"
+#include "engine/routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace garrison {
+
+class BattleSystemManager;
+class BattleSceneControl;
+class BattleSystemData;
+class RoleSpawn;
+class SceneObject;
+class SkillFeature;
+class Transform;
+class TextureBackedSprite;
+
+using ObjectList = std::shared_ptr<std::vector<Handle<SceneObject>>>;
+
+class IBattleScene {
+public:
+    virtual ~IBattleScene() = default;
+
+    virtual RoleMap playerRoleMap() = 0;
+    virtual void SetplayerRoleMap(RoleMap value) = 0;
+    virtual void SetenemyRoleMap(RoleMap value) = 0;
+    virtual RoleMap enemyRoleMap() = 0;
+    virtual void SetplayerHeroRoles(RoleList value) = 0;
+    virtual RoleList playerHeroRoles() = 0;
+    virtual void SetenemyHeroRoles(RoleList value) = 0;
+    virtual RoleList enemyHeroRoles() = 0;
+    virtual void SetenemySoldierRoles(RoleList value) = 0;
+    virtual RoleList enemySoldierRoles() = 0;
+    virtual void SetplayerSoldierRoles(RoleList value) = 0;
+    virtual RoleList playerSoldierRoles() = 0;
+    virtual void SetplayerRoles(RoleList value) = 0;
+    virtual RoleList playerRoles() = 0;
+    virtual void SetenemyRoles(RoleList value) = 0;
+    virtual RoleList enemyRoles() = 0;
+    virtual void SetTDRoleCtrls(RoleList value) = 0;
+    virtual RoleList TDRoleCtrls() = 0;
+    virtual void SetplayerBuildingCtrls(RoleList value) = 0;
+    virtual RoleList playerBuildingCtrls() = 0;
+    virtual void SetenemyBuildingCtrls(RoleList value) = 0;
+    virtual RoleList enemyBuildingCtrls() = 0;
+    virtual ObjectList poolListObj() = 0;
+    virtual void SetpoolListObj(ObjectList value) = 0;
+
+    virtual void OnInit() = 0;
+    virtual Routine OnStart() = 0;
+    virtual void OnPlay() = 0;
+    virtual bool WaitBattleStart() = 0;
+    virtual bool WaitBattleEnd() = 0;
+    virtual void OnFinish() = 0;
+    virtual void OnClose() = 0;
+    virtual RoleHandle GetRandomRole(bool IsPlayer) = 0;
+    virtual RoleHandle SelectTarget(RoleHandle role) = 0;
+    virtual RoleList GetBattleActorList(int SlotIndex, bool IsPlayer) = 0;
+    virtual RoleList GetBattleGroupList(int SlotIndex, bool IsPlayer) = 0;
+    virtual RoleList GetBattleActivateActorAllList(bool IsPlayer) = 0;
+    virtual RoleList GetBattleHeroList(bool IsPlayer) = 0;
+    virtual void RemoveBattleActor(RoleHandle ctl) = 0;
+    virtual void SetHeroBattleDamage(int id, int damage) = 0;
+    virtual void SetRoleDamage(PersonRecord heroInfo, int damage) = 0;
+    virtual void UpdateTotalHP(RoleHandle ctl) = 0;
+    virtual void BattleFailAttributeEvent() = 0;
+    virtual void BattleWinAttributeEvent() = 0;
+    virtual std::shared_ptr<ActorProperty> InitHelpSolider(std::shared_ptr<ActorProperty> actorProp, int i,
+                                                           Handle<Transform> root, Vector3 pos) = 0;
+    virtual void OnActorDie(RoleHandle role) = 0;
+};
+using SceneRef = std::shared_ptr<IBattleScene>;
+
+class BattleScene : public IBattleScene {
+public:
+    BattleScene();
+    ~BattleScene() override;
+
+    // ---- The registry and the scene's links ----
+    BattleSystemManager* battleSystemMgr = nullptr; // set by the mode's constructor; null after the tear-down
+    Handle<BattleSceneControl> battleSceneCtrl;
+    std::shared_ptr<BattleSystemData> battleSystemData;
+    Handle<SceneObject> battleSceneObj;
+    std::shared_ptr<OrderedMap<int, int64_t>> HeroBattleDamageMap;
+    std::shared_ptr<OrderedMap<PersonRecord, int64_t>> roleDamageMap;
+    std::shared_ptr<std::vector<Handle<TextureBackedSprite>>> backGroundImg;
+    ObjectList poolListObj_;
+    RoleMap playerRoleMap_, enemyRoleMap_;
+    RoleList playerHeroRoles_, enemyHeroRoles_;
+    RoleList playerSoldierRoles_, enemySoldierRoles_;
+    RoleList playerRoles_, enemyRoles_;
+    RoleList TDRoleCtrls_;
+    RoleList playerBuildingCtrls_, enemyBuildingCtrls_;
+    bool onStart = true;       // false while the carry-skill show runs
+    bool ActivateActor = false; // true while the start routine runs
+
+    // ---- IBattleScene: property accessors ----
+    RoleMap playerRoleMap() override { return playerRoleMap_; }
+    void SetplayerRoleMap(RoleMap value) override { playerRoleMap_ = std::move(value); }
+    void SetenemyRoleMap(RoleMap value) override { enemyRoleMap_ = std::move(value); }
+    RoleMap enemyRoleMap() override { return enemyRoleMap_; }
+    void SetplayerHeroRoles(RoleList value) override { playerHeroRoles_ = std::move(value); }
+    RoleList playerHeroRoles() override { return playerHeroRoles_; }
+    void SetenemyHeroRoles(RoleList value) override { enemyHeroRoles_ = std::move(value); }
+    RoleList enemyHeroRoles() override { return enemyHeroRoles_; }
+    void SetenemySoldierRoles(RoleList value) override { enemySoldierRoles_ = std::move(value); }
+    RoleList enemySoldierRoles() override { return enemySoldierRoles_; }
+    void SetplayerSoldierRoles(RoleList value) override { playerSoldierRoles_ = std::move(value); }
+    RoleList playerSoldierRoles() override { return playerSoldierRoles_; }
+    void SetplayerRoles(RoleList value) override { playerRoles_ = std::move(value); }
+    RoleList playerRoles() override { return playerRoles_; }
+    void SetenemyRoles(RoleList value) override { enemyRoles_ = std::move(value); }
+    RoleList enemyRoles() override { return enemyRoles_; }
+    void SetTDRoleCtrls(RoleList value) override { TDRoleCtrls_ = std::move(value); }
+    RoleList TDRoleCtrls() override { return TDRoleCtrls_; }
+    void SetplayerBuildingCtrls(RoleList value) override { playerBuildingCtrls_ = std::move(value); }
+    RoleList playerBuildingCtrls() override { return playerBuildingCtrls_; }
+    void SetenemyBuildingCtrls(RoleList value) override { enemyBuildingCtrls_ = std::move(value); }
+    RoleList enemyBuildingCtrls() override { return enemyBuildingCtrls_; }
+    ObjectList poolListObj() override { return poolListObj_; }
+    void SetpoolListObj(ObjectList value) override { poolListObj_ = std::move(value); }
+
+    // ---- Life cycle (battle_scene.cpp); the modes override these ----
+    void OnInit() override {}
+    Routine OnStart() override; // sets ActivateActor, waits 0.1 s steps for onStart, clears ActivateActor
+    void OnPlay() override {}
+    bool WaitBattleStart() override { return false; }
+    bool WaitBattleEnd() override { return false; }
+    void OnFinish() override;
+    void OnClose() override;
+
+    // ---- Targets and the registry (battle_scene.cpp) ----
+    RoleHandle GetRandomRole(bool IsPlayer) override;
+    RoleHandle SelectTarget(RoleHandle role) override;
+    RoleHandle FindNearestTDTarget(const RoleHandle& role);
+    RoleList GetBattleActorList(int SlotIndex, bool IsPlayer) override;
+    RoleList GetBattleGroupList(int SlotIndex, bool IsPlayer) override;
+    RoleList GetBattleActivateActorAllList(bool IsPlayer) override;
+    RoleList GetBattleHeroList(bool IsPlayer) override;
+    void RemoveBattleActor(RoleHandle ctl) override;
+    void SetHeroBattleDamage(int id, int damage) override;
+    void SetRoleDamage(PersonRecord heroInfo, int damage) override;
+    void UpdateTotalHP(RoleHandle ctl) override {}
+    void OnActorDie(RoleHandle role) override;
+    virtual void InitTotalActorNum();
+    virtual void CalucalateTotalActorNum(RoleHandle ctl);
+    virtual void BattleSceneOver();
+    void SetPlayerIdleState(FSMStateTranstion transition);
+    void SetEnemyIdleState(FSMStateTranstion transition);
+    void SetTDIdleState(FSMStateTranstion transition);
+
+    // ---- Set-up (battle_scene_setup.cpp) ----
+    void CreateMap();
+    virtual void CreateTD();
+    virtual void CreateHeroAndSolider();
+    void CreateRole(Handle<RoleSpawn> spawn, std::shared_ptr<ActorProperty> proper);
+    void OnCreateRolePassivaSkill(const RoleList& group);
+    void InitTDWall();
+    void OnMountSkill();
+    void OnCarrySkill();
+    Routine PlayCarrySkill(std::vector<std::shared_ptr<SkillFeature>> listPlayer,
+                           std::vector<std::shared_ptr<SkillFeature>> listEnemy);
+    void HaremSkill(SkillList skills, bool isPlayer);
+    std::shared_ptr<ActorProperty> InitHelpSolider(std::shared_ptr<ActorProperty> actorProp, int i,
+                                                   Handle<Transform> root, Vector3 pos) override;
+    void BattleFailAttributeEvent() override;
+    void BattleWinAttributeEvent() override;
+    virtual void StartSound();
+    virtual void StopSound();
+
+protected:
+    // The scratch list of SelectTarget, reused on every call.
+    std::vector<RoleHandle> _soliders;
+};
+
+} // namespace garrison
