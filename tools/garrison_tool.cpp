@@ -1,11 +1,15 @@
 // garrison-tool: content packing for the client. Sub-commands:
 //
-//     garrison-tool pack SOURCE OUT [--server DIR] [--hot-file NAME=FILE ...]
+//     garrison-tool pack SOURCE OUT [--server DIR] [--hot-file NAME=FILE ...] [--tables DIR]
 //         content sources into the shipped folder and, with --server, the resource server's folder; each
-//         --hot-file adds a built file to the hot folder under the listed name NAME (exit 2 on bad content)
+//         --hot-file adds a built file to the hot folder under the listed name NAME; --tables encodes
+//         DIR/NAME.json into the hot folder as PBData/NAME.pbd (exit 2 on bad content)
 //
 //     garrison-tool contract --out DIR [--extras FILE.cs ...] [--mcs PATH]
 //         the managed contract of the registered reflection, compiled (exit 2 on a member that cannot be bound)
+//
+//     garrison-tool proto OUT
+//         the Protocol Buffers description of the configuration messages (OUT/GameData.proto), from reflection
 //
 //     garrison-tool serve [--root DIR] [--config FILE] [--ports-file FILE] [fault options]
 //         the local master, resource and game servers on the loopback address, until SIGINT or SIGTERM
@@ -13,6 +17,7 @@
 
 #include "contract.h"
 #include "pack.h"
+#include "proto.h"
 #include "serve.h"
 
 #include <CLI/CLI.hpp>
@@ -35,12 +40,19 @@ int main(int argc, char** argv) {
                        : std::string();
         });
 
+    pack->add_option("--tables", job.tables, "A folder of configuration tables as JSON (NAME.json)")
+        ->check(CLI::ExistingDirectory);
+
     garrison::tool::ContractJob contractJob;
     CLI::App* contract = app.add_subcommand("contract", "Writes and compiles the managed contract of the reflection");
     contract->add_option("--out", contractJob.out, "The folder to write the contract into")->required();
     contract->add_option("--extras", contractJob.extras, "The hand-written C# files of the contract")
         ->check(CLI::ExistingFile);
     contract->add_option("--mcs", contractJob.mcs, "The C# compiler to run");
+
+    std::filesystem::path protoOut;
+    CLI::App* proto = app.add_subcommand("proto", "Writes the .proto files of the configuration messages");
+    proto->add_option("OUT", protoOut, "The folder to write into")->required();
 
     garrison::tool::ServeJob serveJob;
     CLI::App* serve = app.add_subcommand("serve", "Runs the local master, resource and game servers");
@@ -81,6 +93,7 @@ int main(int argc, char** argv) {
         return garrison::tool::Pack(job);
     }
     if (contract->parsed()) return garrison::tool::RunContract(contractJob);
+    if (proto->parsed()) return garrison::tool::RunProto(protoOut);
     if (serve->parsed()) return garrison::tool::Serve(serveJob);
     return 1;
 }

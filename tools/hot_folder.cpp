@@ -433,33 +433,41 @@ private:
         }
         for (const auto& [name, file] : job_.hotFiles)
             AddListedFile(name, "--hot-file " + name, file);
+        for (const auto& [name, bytes] : job_.hotTables)
+            if (Listable(name, "tables " + name)) plain_.emplace_back(name, bytes);
     }
 
     void AddListedFile(const std::string& name, const std::string& origin, const fs::path& file) {
-        if (!ListableName(name)) {
-            ContentError(origin, "a hot file's path may hold no control characters, quotes, '<', '>' or '&'");
-            return;
-        }
-        if (name.rfind(std::string(HotDataContext::Assetbundles) + "/", 0) == 0 || name == kListFile ||
-            name == kArchiveFile) {
-            ContentError(origin, "this name belongs to what the packer writes");
-            return;
-        }
-        if (EndsWith(name, kSceneExtension) || EndsWith(name, ".template.json")) {
-            ContentError(origin, "hot scenes belong in Scenes/ (listed in hot.json) and hot templates in "
-                                 "Resources/HotUpdate/");
-            return;
-        }
-        if (std::any_of(plain_.begin(), plain_.end(), [&](const auto& listed) { return listed.first == name; })) {
-            ContentError(origin, "\"" + name + "\" is listed twice");
-            return;
-        }
+        if (!Listable(name, origin)) return;
         auto bytes = ReadBytes(file);
         if (!bytes) {
             job_.ioErrors.push_back(origin + ": cannot read " + file.string());
             return;
         }
         plain_.emplace_back(name, std::move(*bytes));
+    }
+
+    // Whether `name` may join the list; a content error for `origin` when not.
+    bool Listable(const std::string& name, const std::string& origin) {
+        if (!ListableName(name)) {
+            ContentError(origin, "a hot file's path may hold no control characters, quotes, '<', '>' or '&'");
+            return false;
+        }
+        if (name.rfind(std::string(HotDataContext::Assetbundles) + "/", 0) == 0 || name == kListFile ||
+            name == kArchiveFile) {
+            ContentError(origin, "this name belongs to what the packer writes");
+            return false;
+        }
+        if (EndsWith(name, kSceneExtension) || EndsWith(name, ".template.json")) {
+            ContentError(origin, "hot scenes belong in Scenes/ (listed in hot.json) and hot templates in "
+                                 "Resources/HotUpdate/");
+            return false;
+        }
+        if (std::any_of(plain_.begin(), plain_.end(), [&](const auto& listed) { return listed.first == name; })) {
+            ContentError(origin, "\"" + name + "\" is listed twice");
+            return false;
+        }
+        return true;
     }
 
     // Encrypts and renames what hot.json says, in name order.
@@ -555,7 +563,8 @@ std::string LevelVersionXml(const std::string& version, const std::vector<HotFil
 void WriteHotFolder(PackJob& job) {
     const fs::path configFile = job.source / kConfigFile;
     if (!fs::exists(configFile)) {
-        if (!SortedFiles(job.source / HotDataContext::HotDirector).empty() || !job.hotFiles.empty())
+        if (!SortedFiles(job.source / HotDataContext::HotDirector).empty() || !job.hotFiles.empty() ||
+            !job.hotTables.empty())
             job.contentErrors.push_back(std::string(kConfigFile) +
                                         " is missing: the hot files beside it would be lost");
         else if (!job.server.empty())

@@ -5,6 +5,7 @@
 //     SOURCE/HotUpdate/**                       other hot files (assembly, tables), listed by their path
 //     SOURCE/Resources/HotUpdate/**             hot resources: one resource bundle each, or a shared bundle
 //     SOURCE/Scenes/NAME.scene.json             a scene bundle when hot.json lists NAME
+//     --tables DIR/NAME.json                    PBData/NAME.pbd, encoded (tables.h)
 //
 // It writes OUT/StreamingAssets/HotUpdate (the list LevelVersion.xml and every listed file under its stored
 // name) and, when asked, SERVER/androidRes (the same files, the server's list and the whole-package archive

@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "hot_folder.h"
+#include "tables.h"
 
 #include "engine/content.h"
 #include "engine/content/template.h"
@@ -112,6 +113,7 @@ int Pack(PackJob& job) {
     CheckTemplates(job);
     CheckScenes(job);
     World::Get().Reset();
+    EncodeTables(job);
     if (job.contentErrors.empty()) WriteHotFolder(job);
     for (const std::string& e : job.ioErrors)
         std::cerr << "garrison-tool pack: " << e << "\n";

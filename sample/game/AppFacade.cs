@@ -1,6 +1,7 @@
 // The application facade: the client's notifications to the game arrive here by name. The sample's screens
 // have no mediators of their own, so a notification is written to the log, and one that carries a callback
-// has it called at once (there is no animation to wait for).
+// has it called at once (there is no animation to wait for, the battle's opening tween included). The battle
+// asks for the game's proxies by name; the sample has one, the battle proxy, and no mediators.
 using System;
 
 public class AppFacade {
@@ -14,6 +15,7 @@ public class AppFacade {
 
     public void SendNotification(string name) {
         Debug.Log("sample: notification " + name);
+        if (name == "OPEN_BATTLE_TIME_UI") SampleBattle.ClockStarted();
     }
 
     public void SendNotification(string name, Action callback) {
@@ -23,5 +25,25 @@ public class AppFacade {
     public void SendNotification(string name, object body, Action callback) {
         Debug.Log("sample: notification " + name + (body == null ? "" : " with " + body));
         if (callback != null) callback();
+    }
+
+    public object RetrieveProxy(string name) {
+        return name == "BattleSystemProxy" ? BattleSystemProxy.Instance : null;
+    }
+
+    public object RetrieveMediator(string name) {
+        return null;
+    }
+}
+
+// The battle's view of the game's battle settings: a battle of the sample plays itself.
+public class BattleSystemProxy {
+    public static readonly BattleSystemProxy Instance = new BattleSystemProxy();
+
+    public bool IsAuto { get { return true; } }
+
+    // The settings of the battle interface: the same object.
+    public BattleSystemProxy LoadBattleUIData() {
+        return this;
     }
 }

@@ -113,6 +113,16 @@ public:
             m != nullptr && m->result == &ClassType<MessageExtension>() && m->params[0].type == &BoolType())
             extension_ = m;
         prototype_ = New();
+        // A member lies at the same offset in every instance of this very class.
+        char* base = static_cast<char*>(prototype_.Ptr());
+        for (const MessageField& field : fields_) {
+            const FieldInfo& info = Info(field);
+            ptrdiff_t offset = -1;
+            if (IsPlainMember(field))
+                offset = static_cast<char*>(info.address(info, InstanceOf(prototype_, *info.owner))) - base;
+            offsets_.push_back(offset);
+            if (offsets_.back() >= 0) anyPlain_ = true;
+        }
     }
 
     const std::string& Name() const override { return name_; }
@@ -140,6 +150,12 @@ public:
         const ListOps& ops = *list.Type()->list;
         ops.insert(list.Ptr(), ops.size(list.Ptr()), item);
     }
+    const ptrdiff_t* PlainMembers(const Value& message, char*& base) const override {
+        if (!anyPlain_ || message.Type() != &type_ || message.GetKind() != Kind::Record || message.Ptr() == nullptr)
+            return nullptr; // an instance of a derived class may lay its members out otherwise
+        base = static_cast<char*>(message.Ptr());
+        return offsets_.data();
+    }
     std::shared_ptr<MessageExtension> Extension(const Value& message, bool create) const override {
         if (extension_ == nullptr) return nullptr;
         Value args[1] = {Value(create)};
@@ -150,6 +166,56 @@ private:
     static const FieldInfo& Info(const MessageField& field) { return *static_cast<const FieldInfo*>(field.member); }
 
     [[noreturn]] void Fail(const std::string& what) const { throw MessageError("message " + name_ + " " + what); }
+
+    // Whether the member's C++ type is exactly the one its encoding reads (int32_t for int32, std::string for
+    // string, ...), so that the codec may write it in place.
+    static bool IsPlainMember(const MessageField& field) {
+        const FieldInfo& info = Info(field);
+        if (info.address == nullptr || info.memberType == nullptr || info.isStatic || info.readOnly) return false;
+        if (field.repeated && field.scalar == MessageScalar::Bool) return false; // std::vector<bool> is no vector
+        const std::type_info* expected = field.repeated ? NaturalListType(field.scalar) : NaturalType(field.scalar);
+        return expected != nullptr && *expected == *info.memberType;
+    }
+    static const std::type_info* NaturalType(MessageScalar scalar) {
+        switch (scalar) {
+        case MessageScalar::Int32:
+        case MessageScalar::SInt32:
+        case MessageScalar::SFixed32:
+            return &typeid(int32_t);
+        case MessageScalar::Int64:
+        case MessageScalar::SInt64:
+        case MessageScalar::SFixed64:
+            return &typeid(int64_t);
+        case MessageScalar::UInt32:
+        case MessageScalar::Fixed32:
+            return &typeid(uint32_t);
+        case MessageScalar::UInt64:
+        case MessageScalar::Fixed64:
+            return &typeid(uint64_t);
+        case MessageScalar::Bool:
+            return &typeid(bool);
+        case MessageScalar::Float:
+            return &typeid(float);
+        case MessageScalar::Double:
+            return &typeid(double);
+        case MessageScalar::String:
+            return &typeid(std::string);
+        default:
+            return nullptr;
+        }
+    }
+    static const std::type_info* NaturalListType(MessageScalar scalar) {
+        const std::type_info* element = NaturalType(scalar);
+        if (element == nullptr) return nullptr;
+        if (*element == typeid(int32_t)) return &typeid(std::vector<int32_t>);
+        if (*element == typeid(int64_t)) return &typeid(std::vector<int64_t>);
+        if (*element == typeid(uint32_t)) return &typeid(std::vector<uint32_t>);
+        if (*element == typeid(uint64_t)) return &typeid(std::vector<uint64_t>);
+        if (*element == typeid(float)) return &typeid(std::vector<float>);
+        if (*element == typeid(double)) return &typeid(std::vector<double>);
+        if (*element == typeid(std::string)) return &typeid(std::vector<std::string>);
+        return nullptr;
+    }
 
     MessageField Describe(const FieldInfo& f, const MessageType& (*resolve)(const TypeInfo&)) const {
         std::string where = "member " + f.name + " of " + name_;
@@ -229,6 +295,8 @@ private:
     std::string name_;
     std::vector<MessageField> fields_;
     const MethodInfo* extension_ = nullptr;
+    std::vector<ptrdiff_t> offsets_; // by field position: a plain member's offset in an instance, or -1
+    bool anyPlain_ = false;
     Value prototype_;
 };
 
@@ -481,6 +549,10 @@ public:
     void Message(const MessageType& type, const Value& message, const char* p, const char* end, int depth) {
         if (depth > kMaxMessageDepth)
             Fail(type, nullptr, p, "messages nested deeper than " + std::to_string(kMaxMessageDepth));
+        std::span<const MessageField> fields = type.Fields();
+        char* base = nullptr;
+        const ptrdiff_t* plain = type.PlainMembers(message, base);
+        size_t next = 0; // fields are usually written in number order: try the one after the last first
         while (p != end) {
             const char* at = p;
             uint64_t key = Varint(type, nullptr, p, end);
@@ -488,13 +560,17 @@ public:
             uint64_t number = key >> 3;
             if (number == 0 || number > kMaxFieldNumber)
                 Fail(type, nullptr, at, "field number " + std::to_string(number) + " is out of range");
-            const MessageField* field = type.FindField(static_cast<uint32_t>(number));
+            const MessageField* field = next < fields.size() && fields[next].number == number
+                                            ? &fields[next]
+                                            : type.FindField(static_cast<uint32_t>(number));
+            if (field != nullptr) next = static_cast<size_t>(field - fields.data()) + 1;
             if (field == nullptr) {
                 Unknown(type, message, static_cast<uint32_t>(number), wire, at, p, end);
                 continue;
             }
             try {
-                Field(type, message, *field, wire, at, p, end, depth);
+                ptrdiff_t offset = plain != nullptr ? plain[field - fields.data()] : -1;
+                Field(type, message, *field, offset >= 0 ? base + offset : nullptr, wire, at, p, end, depth);
             } catch (const MessageError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -504,28 +580,44 @@ public:
     }
 
 private:
-    void Field(const MessageType& type, const Value& message, const MessageField& field, uint64_t wire,
+    // `member`: the field's plain member, read into in place without a Value for each element; or null.
+    void Field(const MessageType& type, const Value& message, const MessageField& field, void* member, uint64_t wire,
                const char* at, const char*& p, const char* end, int depth) {
         Wire expected = WireOf(field.scalar);
         if (field.repeated && IsNumberScalar(field.scalar) && wire == static_cast<uint64_t>(Wire::LengthDelimited)) {
             std::string_view block = Length(type, &field, p, end);
             const char* q = block.data();
             const char* blockEnd = q + block.size();
-            while (q != blockEnd) type.Append(message, field, Number(type, field, expected, q, blockEnd));
+            while (q != blockEnd) {
+                uint64_t bits = Bits(type, field, expected, q, blockEnd);
+                if (member != nullptr)
+                    StoreNumber(field, member, bits);
+                else
+                    type.Append(message, field, NumberValue(type, field, bits, q));
+            }
             return;
         }
         if (wire != static_cast<uint64_t>(expected))
             Fail(type, &field, at,
-                 std::string("wire type ") + WireName(wire) + " where " + MessageScalarName(field.scalar) +
-                     " needs " + WireName(static_cast<uint64_t>(expected)));
+                 std::string("wire type ") + WireName(wire) + " where " + MessageScalarName(field.scalar) + " needs " +
+                     WireName(static_cast<uint64_t>(expected)));
         if (field.scalar == MessageScalar::Message) {
             std::string_view bytes = Length(type, &field, p, end);
             Value nested = field.repeated ? Value() : type.Get(message, field);
             bool fresh = nested.IsVoid() || nested.IsNull();
             if (fresh) nested = field.message->New();
             Message(*field.message, nested, bytes.data(), bytes.data() + bytes.size(), depth + 1);
-            if (field.repeated) type.Append(message, field, nested);
-            else if (fresh) type.Set(message, field, nested);
+            if (field.repeated)
+                type.Append(message, field, nested);
+            else if (fresh)
+                type.Set(message, field, nested);
+            return;
+        }
+        if (member != nullptr) {
+            if (field.scalar == MessageScalar::String)
+                StoreText(field, member, Length(type, &field, p, end));
+            else
+                StoreNumber(field, member, Bits(type, field, expected, p, end));
             return;
         }
         Value value;
@@ -535,25 +627,26 @@ private:
             std::string_view bytes = Length(type, &field, p, end);
             value = ToValue(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         } else {
-            value = Number(type, field, expected, p, end);
+            value = NumberValue(type, field, Bits(type, field, expected, p, end), p);
         }
         if (field.repeated) type.Append(message, field, value);
         else type.Set(message, field, value);
     }
 
-    Value Number(const MessageType& type, const MessageField& field, Wire wire, const char*& p, const char* end) {
+    // The raw bits of one number: a varint, or a fixed value of 4 or 8 bytes.
+    uint64_t Bits(const MessageType& type, const MessageField& field, Wire wire, const char*& p, const char* end) {
+        if (wire == Wire::Varint) return Varint(type, &field, p, end);
+        size_t size = wire == Wire::Fixed32 ? 4 : 8;
+        if (static_cast<size_t>(end - p) < size)
+            Fail(type, &field, p, "a " + std::to_string(size) + "-byte value runs past the end");
         uint64_t bits = 0;
-        if (wire == Wire::Varint) {
-            bits = Varint(type, &field, p, end);
-        } else {
-            size_t size = wire == Wire::Fixed32 ? 4 : 8;
-            if (static_cast<size_t>(end - p) < size)
-                Fail(type, &field, p, "a " + std::to_string(size) + "-byte value runs past the end");
-            unsigned char b[8]{};
-            std::memcpy(b, p, size);
-            for (size_t i = 0; i < size; ++i) bits |= static_cast<uint64_t>(b[i]) << (8 * i);
-            p += size;
-        }
+        for (size_t i = 0; i < size; ++i)
+            bits |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        p += size;
+        return bits;
+    }
+
+    Value NumberValue(const MessageType& type, const MessageField& field, uint64_t bits, const char* at) {
         switch (field.scalar) {
         case MessageScalar::Int32:
         case MessageScalar::Enum:
@@ -579,8 +672,54 @@ private:
         case MessageScalar::Double:
             return ToValue(std::bit_cast<double>(bits));
         default:
-            Fail(type, &field, p, "is not a number field");
+            Fail(type, &field, at, "is not a number field");
         }
+    }
+
+    template <class T>
+    static void Put(void* member, bool repeated, T value) {
+        if (repeated)
+            static_cast<std::vector<T>*>(member)->push_back(value);
+        else
+            *static_cast<T*>(member) = value;
+    }
+
+    // A number into a plain member (ReflectedMessageType::IsPlainMember says which C++ type it has).
+    static void StoreNumber(const MessageField& field, void* member, uint64_t bits) {
+        switch (field.scalar) {
+        case MessageScalar::Int32:
+        case MessageScalar::SFixed32:
+            return Put(member, field.repeated, static_cast<int32_t>(static_cast<uint32_t>(bits)));
+        case MessageScalar::SInt32:
+            return Put(member, field.repeated, protozero::decode_zigzag32(static_cast<uint32_t>(bits)));
+        case MessageScalar::UInt32:
+        case MessageScalar::Fixed32:
+            return Put(member, field.repeated, static_cast<uint32_t>(bits));
+        case MessageScalar::Int64:
+        case MessageScalar::SFixed64:
+            return Put(member, field.repeated, static_cast<int64_t>(bits));
+        case MessageScalar::SInt64:
+            return Put(member, field.repeated, protozero::decode_zigzag64(bits));
+        case MessageScalar::UInt64:
+        case MessageScalar::Fixed64:
+            return Put(member, field.repeated, bits);
+        case MessageScalar::Bool:
+            *static_cast<bool*>(member) = bits != 0; // repeated bools are never plain members
+            return;
+        case MessageScalar::Float:
+            return Put(member, field.repeated, std::bit_cast<float>(static_cast<uint32_t>(bits)));
+        case MessageScalar::Double:
+            return Put(member, field.repeated, std::bit_cast<double>(bits));
+        default:
+            return;
+        }
+    }
+
+    static void StoreText(const MessageField& field, void* member, std::string_view text) {
+        if (field.repeated)
+            static_cast<std::vector<std::string>*>(member)->emplace_back(text);
+        else
+            static_cast<std::string*>(member)->assign(text);
     }
 
     void Unknown(const MessageType& type, const Value& message, uint32_t number, uint64_t wire, const char* at,
@@ -614,6 +753,7 @@ private:
     }
 
     uint64_t Varint(const MessageType& type, const MessageField* field, const char*& p, const char* end) {
+        if (p != end && static_cast<unsigned char>(*p) < 0x80) return static_cast<unsigned char>(*p++);
         const char* at = p;
         try {
             return protozero::decode_varint(&p, end);

@@ -23,6 +23,7 @@
 
 #include "engine/reflect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -132,6 +133,11 @@ public:
     virtual void Append(const Value& message, const MessageField& field, const Value& item) const = 0;
     // The store of undeclared fields; null when the class keeps none (or has none yet and `create` is false).
     virtual std::shared_ptr<MessageExtension> Extension(const Value& message, bool create) const = 0;
+    // The number, bool and text fields of `message` that are plain members of the natural C++ type of their
+    // encoding (a repeated one: a std::vector of it; never a message, an enumeration or a repeated bool), which
+    // the codec then reads into in place: `base` and, by field position, each member's byte offset from it, -1
+    // for the others. Null: the codec goes through Set and Append for every field.
+    virtual const ptrdiff_t* PlainMembers(const Value& message, char*& base) const { return nullptr; }
 
     // The field of that number, or null.
     const MessageField* FindField(uint32_t number) const;

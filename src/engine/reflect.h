@@ -86,6 +86,11 @@ struct FieldInfo {
     // Set by the Reflector.
     Value (*getter)(const FieldInfo&, void* instance, const Value& self) = nullptr;
     void (*setter)(const FieldInfo&, void* instance, const Value& value) = nullptr;
+    // Plain data members: the member itself inside an instance of `owner`, and its exact C++ type, for bulk
+    // readers (the message codec) that write members of a known C++ type without a Value. Null for accessor
+    // properties and statics.
+    void* (*address)(const FieldInfo&, void* instance) = nullptr;
+    const std::type_info* memberType = nullptr;
     alignas(16) unsigned char storage[32]{};
 
     FieldInfo& Number(int n, uint8_t flags = 0) {
@@ -804,6 +809,10 @@ public:
             auto mp = detail::Load<M C::*>(fi.storage);
             if constexpr (std::is_same_v<M, bool>) return ToValue(static_cast<C*>(inst)->*mp);
             else return ValueTraits<M>::Ref(static_cast<C*>(inst)->*mp, self);
+        };
+        f.memberType = &typeid(M);
+        f.address = [](const FieldInfo& fi, void* inst) -> void* {
+            return const_cast<std::remove_const_t<M>*>(&(static_cast<C*>(inst)->*detail::Load<M C::*>(fi.storage)));
         };
         if constexpr (std::is_copy_assignable_v<M>) {
             f.setter = [](const FieldInfo& fi, void* inst, const Value& v) {

@@ -11,9 +11,11 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace garrison {
@@ -23,29 +25,27 @@ namespace {
 // thread, and during a domain's unload. Slots are made a chunk at a time and kept for the process, so that
 // telling a cell of ours from any other pointer is a search among the chunks, and so that a released or
 // repeated pointer always reads a slot whose state says what it is.
+//
+// Free slots are kept in batches of up to kBatch, linked through their nextFree. A cache takes a whole batch into
+// its reserve under the lock and then makes that many cells without it; freed cells come back a batch at a time
+// under one hold of the lock.
 class CellPool {
 public:
     static constexpr size_t kChunk = 1024;
+    static constexpr size_t kBatch = 64;
 
     std::mutex lock;
-    std::vector<WrapperCell*> released; // handed back, for the main thread to free
+    std::vector<WrapperCell*> released; // under lock: handed back, for the main thread to free
 
-    // Under lock: a free slot, made live.
-    WrapperCell* Take() {
-        if (free_ == nullptr) Grow();
-        WrapperCell* cell = free_;
-        free_ = cell->nextFree;
-        cell->nextFree = nullptr;
-        cell->state = WrapperCell::State::Live;
-        return cell;
+    // Under lock: a batch of free slots, taken out of the pool.
+    WrapperCell* TakeBatch() {
+        if (batches_.empty()) Grow();
+        WrapperCell* batch = batches_.back();
+        batches_.pop_back();
+        return batch;
     }
-    // Under lock: `cell` (its value already cleared) back to the free slots.
-    void Put(WrapperCell* cell) {
-        cell->state = WrapperCell::State::Free;
-        cell->cache = nullptr;
-        cell->nextFree = free_;
-        free_ = cell;
-    }
+    // Under lock: free slots linked through nextFree, back to the pool as one batch.
+    void PutBatch(WrapperCell* batch) { batches_.push_back(batch); }
     // Under lock: whether `pointer` is the start of one of the pool's slots.
     bool Owns(const void* pointer) const {
         auto address = reinterpret_cast<uintptr_t>(pointer);
@@ -68,14 +68,18 @@ private:
         WrapperCell* chunk = chunks_.back().get();
         starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), reinterpret_cast<uintptr_t>(chunk)),
                        reinterpret_cast<uintptr_t>(chunk));
-        for (size_t i = kChunk; i-- > 0;)
-            Put(&chunk[i]);
+        for (size_t first = 0; first < kChunk; first += kBatch) {
+            for (size_t i = first; i + 1 < first + kBatch; ++i)
+                chunk[i].nextFree = &chunk[i + 1];
+            PutBatch(&chunk[first]);
+        }
     }
 
     std::vector<std::unique_ptr<WrapperCell[]>> chunks_;
     std::vector<uintptr_t> starts_; // the chunks' addresses, sorted
-    WrapperCell* free_ = nullptr;
+    std::vector<WrapperCell*> batches_;
 };
+static_assert(CellPool::kChunk % CellPool::kBatch == 0);
 
 CellPool& Pool() {
     // Never destroyed: cells still held at exit keep values that must not be released after the engine is gone.
@@ -83,16 +87,41 @@ CellPool& Pool() {
     return pool;
 }
 
+// Fetches a free slot's lines ahead of its use: it was last written by the thread that freed it.
+void Prefetch(const WrapperCell* cell) {
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(cell + 1);
+    for (uintptr_t line = reinterpret_cast<uintptr_t>(cell) & ~(kLine - 1); line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
+// The drain's run of entries under one hold of a cache's lock, and how long a thread that finds the lock taken
+// spins before it sleeps: a few microseconds, about as long as a run takes.
+constexpr size_t kDrainRun = 16;
+constexpr int kLockSpins = 200;
+
+void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Clears the cells' values (outside every lock: a value's release may run any destructor), then gives their
-// slots back under one lock.
+// slots back, a batch at a time under one hold of the lock.
 void FreeCells(std::span<WrapperCell* const> cells) {
     if (cells.empty()) return;
-    for (WrapperCell* cell : cells)
+    std::vector<WrapperCell*> batches;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        WrapperCell* cell = cells[i];
         cell->value = Value();
+        cell->nextFree = i % CellPool::kBatch == 0 ? nullptr : cells[i - 1];
+        cell->state.store(WrapperCell::State::Free, std::memory_order_release);
+        if (i % CellPool::kBatch == CellPool::kBatch - 1 || i + 1 == cells.size()) batches.push_back(cell);
+    }
     CellPool& pool = Pool();
     std::lock_guard lock(pool.lock);
-    for (WrapperCell* cell : cells)
-        pool.Put(cell);
+    for (WrapperCell* batch : batches)
+        pool.PutBatch(batch);
 }
 
 void ReleaseCall(void* cell) noexcept {
@@ -106,12 +135,76 @@ const ScriptRuntime::InternalCall kRelease{"Garrison.Interop.Native::Release",
 
 } // namespace
 
-WrapperCache::WrapperCache(ScriptDomain& domain) : domain_(&domain) {
-    entries_.reserve(CellPool::kChunk);
-}
+WrapperCache::WrapperCache(ScriptDomain& domain) : domain_(&domain) {}
 
 WrapperCache::~WrapperCache() {
     FreeAll();
+}
+
+void WrapperCache::Lock::lock() {
+    for (int spin = 0; spin < kLockSpins; ++spin) {
+        if (mutex_.try_lock()) return;
+        SpinPause();
+    }
+    mutex_.lock();
+}
+
+// Room for the entries of a chunk of cells before the table first grows.
+WrapperCache::Entries::Entries() : slots_(2 * CellPool::kChunk), shift_(64 - std::countr_zero(slots_.size())) {}
+
+size_t WrapperCache::Entries::Home(const Key& key) const {
+    // The high bits of a multiplicative hash: records' addresses differ mostly in their middle bits.
+    return ((key.a ^ key.b * 0xC2B2AE3D27D4EB4Full) * 0x9E3779B97F4A7C15ull) >> shift_;
+}
+
+WrapperCache::Entry* WrapperCache::Entries::Find(const Key& key) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        Entry& entry = slots_[i];
+        if (entry.cell == nullptr) return nullptr;
+        if (entry.key == key) return &entry;
+    }
+}
+
+WrapperCache::Entry& WrapperCache::Entries::Add(const Key& key) {
+    if (Entry* found = Find(key)) return *found;
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = Home(key);
+    while (slots_[i].cell != nullptr)
+        i = (i + 1) & mask;
+    ++size_;
+    slots_[i] = Entry{key};
+    return slots_[i];
+}
+
+void WrapperCache::Entries::Erase(Entry& entry) {
+    // Each entry after the freed slot, up to the next free one, moves into it unless that would put it before its
+    // home, so that every entry stays reachable from its home without a gap.
+    const size_t mask = slots_.size() - 1;
+    size_t hole = static_cast<size_t>(&entry - slots_.data());
+    for (size_t i = (hole + 1) & mask; slots_[i].cell != nullptr; i = (i + 1) & mask) {
+        const size_t home = Home(slots_[i].key);
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Entry{};
+    --size_;
+}
+
+void WrapperCache::Entries::Clear() {
+    std::fill(slots_.begin(), slots_.end(), Entry{});
+    size_ = 0;
+}
+
+void WrapperCache::Entries::Grow() {
+    const std::vector<Entry> before = std::exchange(slots_, std::vector<Entry>(slots_.size() * 2));
+    shift_ = 64 - std::countr_zero(slots_.size());
+    size_ = 0;
+    for (const Entry& entry : before)
+        if (entry.cell != nullptr) Add(entry.key) = entry;
 }
 
 bool WrapperCache::KeyOf(const Value& value, Key& key) {
@@ -170,13 +263,18 @@ const WrapperCache::WrapperClass& WrapperCache::WrapperClassOf(const TypeInfo* t
 }
 
 WrapperCell* WrapperCache::NewCell(const Value& value, const Key& key) {
-    CellPool& pool = Pool();
-    WrapperCell* cell = nullptr;
-    {
+    if (reserve_ == nullptr) {
+        CellPool& pool = Pool();
         std::lock_guard lock(pool.lock);
-        cell = pool.Take();
-        cell->cache = this;
+        reserve_ = pool.TakeBatch();
     }
+    WrapperCell* cell = reserve_;
+    reserve_ = cell->nextFree;
+    if (reserve_ != nullptr) Prefetch(reserve_);
+    cell->nextFree = nullptr;
+    cell->cache = this;
+    // Published with its cache, for the pool's readers under its lock.
+    cell->state.store(WrapperCell::State::Live, std::memory_order_release);
     // Nobody else reaches a live cell before its wrapper does.
     cell->value = value;
     cell->key[0] = key.a;
@@ -184,25 +282,19 @@ WrapperCell* WrapperCache::NewCell(const Value& value, const Key& key) {
     return cell;
 }
 
-void WrapperCache::Register(const Key& key, Entries::iterator found, MonoObject* wrapper, WrapperCell* cell) {
+void WrapperCache::Register(const Key& key, MonoObject* wrapper, WrapperCell* cell) {
+    Entry& entry = entries_.Add(key);
+    if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
     // A wrapper made while the domain is being dropped gets no handle: its domain frees them all as it unloads,
     // so none may be left to free later.
-    const uint32_t handle = closed_ ? 0 : mono_gchandle_new_weakref(wrapper, false);
-    if (found != entries_.end()) {
-        if (found->second.wrapper != 0) mono_gchandle_free(found->second.wrapper);
-        found->second = Entry{handle, cell};
-        return;
-    }
-    entries_.try_emplace(key, Entry{handle, cell});
+    entry.wrapper = closed_ ? 0 : mono_gchandle_new_weakref(wrapper, false);
+    entry.cell = cell;
 }
 
-MonoObject* WrapperCache::Target(const Entry& entry) {
-    return entry.wrapper == 0 ? nullptr : mono_gchandle_get_target(entry.wrapper);
-}
-
-void WrapperCache::Erase(Entries::iterator entry) {
-    if (entry->second.wrapper != 0) mono_gchandle_free(entry->second.wrapper);
-    entries_.erase(entry);
+MonoObject* WrapperCache::LiveWrapper(const Key& key) {
+    const Entry* entry = entries_.Find(key);
+    if (entry == nullptr || entry->wrapper == 0) return nullptr;
+    return mono_gchandle_get_target(entry->wrapper);
 }
 
 MonoObject* WrapperCache::WrapperOf(const Value& value) {
@@ -219,21 +311,13 @@ MonoObject* WrapperCache::WrapperOf(const Value& value) {
     }
     if (domain_->IsDropped()) throw DomainDropped("the script domain was dropped");
     std::lock_guard lock(lock_);
-    // One probe finds the entry or makes its place: most records cross once, so most probes make one.
-    auto [found, made] = entries_.try_emplace(key, Entry{0, nullptr});
-    if (!made)
-        if (MonoObject* wrapper = Target(found->second)) return wrapper;
-    try {
-        const WrapperClass& wrapperClass = WrapperClassOf(type);
-        MonoObject* wrapper = mono_object_new_specific(wrapperClass.table);
-        WrapperCell* cell = NewCell(value, key);
-        mono_field_set_value(wrapper, wrapperClass.field, &cell);
-        Register(key, found, wrapper, cell);
-        return wrapper;
-    } catch (...) {
-        if (made) entries_.erase(found);
-        throw;
-    }
+    if (MonoObject* wrapper = LiveWrapper(key)) return wrapper;
+    const WrapperClass& wrapperClass = WrapperClassOf(type);
+    MonoObject* wrapper = mono_object_new_specific(wrapperClass.table);
+    WrapperCell* cell = NewCell(value, key);
+    mono_field_set_value(wrapper, wrapperClass.field, &cell);
+    Register(key, wrapper, cell);
+    return wrapper;
 }
 
 MonoObject* WrapperCache::ViewOf(const Value& value, MonoClass* viewClass) {
@@ -244,13 +328,11 @@ MonoObject* WrapperCache::ViewOf(const Value& value, MonoClass* viewClass) {
     MonoClassField* field = CellFieldOf(viewClass);
     if (field == nullptr) throw ReflectionError("the contract's live collections keep no cell");
     std::lock_guard lock(lock_);
-    auto found = entries_.find(key);
-    if (found != entries_.end())
-        if (MonoObject* view = Target(found->second)) return view;
+    if (MonoObject* view = LiveWrapper(key)) return view;
     MonoObject* view = mono_object_new(domain_->RuntimeDomain(), viewClass);
     WrapperCell* cell = NewCell(value, key);
     mono_field_set_value(view, field, &cell);
-    Register(key, found, view, cell);
+    Register(key, view, cell);
     return view;
 }
 
@@ -270,10 +352,10 @@ WrapperCell* WrapperCache::Bind(MonoObject* wrapper, const Value& value) {
         std::lock_guard lock(lock_);
         cell = NewCell(value, key);
         mono_field_set_value(wrapper, field, &cell);
-        Register(key, entries_.find(key), wrapper, cell);
+        Register(key, wrapper, cell);
         if (previous == nullptr) return cell;
         // The wrapper's finalizer hands back only its newest cell: free the one it held before now.
-        ForgetEntry(previous);
+        if (const uint32_t handle = ForgetEntry(previous)) mono_gchandle_free(handle);
         CellPool& pool = Pool();
         std::lock_guard poolLock(pool.lock);
         if (previous->state == WrapperCell::State::Draining) return cell; // the drain under way frees it
@@ -293,14 +375,15 @@ WrapperCell* WrapperCache::CellOf(MonoObject* wrapper) const {
     if (cell == nullptr) return nullptr;
     CellPool& pool = Pool();
     std::lock_guard lock(pool.lock);
-    bool ours = pool.Owns(cell) && cell->state != WrapperCell::State::Free &&
-                cell->state != WrapperCell::State::Draining && cell->cache == this;
+    if (!pool.Owns(cell)) return nullptr;
+    const WrapperCell::State state = cell->state;
+    bool ours = state != WrapperCell::State::Free && state != WrapperCell::State::Draining && cell->cache == this;
     return ours ? cell : nullptr;
 }
 
 size_t WrapperCache::Count() const {
     std::lock_guard lock(lock_);
-    return entries_.size();
+    return entries_.Size();
 }
 
 void WrapperCache::Release(void* pointer) {
@@ -325,26 +408,36 @@ void WrapperCache::DrainReleased() {
             cell->state = WrapperCell::State::Draining;
     }
     // Each cache's entries are dropped under one hold of its lock for a short run of its cells, so that a socket
-    // thread handing records over meanwhile waits for a run, not for the whole batch.
-    constexpr size_t kRun = 64;
+    // thread handing records over meanwhile waits for a run, not for the whole batch; their handles are freed
+    // after each run.
+    std::vector<uint32_t> handles;
     for (size_t i = 0; i < batch.size();) {
-        WrapperCache* cache = batch[i]->cache;
-        std::lock_guard lock(cache->lock_);
-        for (const size_t end = std::min(batch.size(), i + kRun); i < end && batch[i]->cache == cache; ++i)
-            cache->ForgetEntry(batch[i]);
+        {
+            WrapperCache* cache = batch[i]->cache;
+            std::lock_guard lock(cache->lock_);
+            for (const size_t end = std::min(batch.size(), i + kDrainRun); i < end && batch[i]->cache == cache; ++i)
+                if (const uint32_t handle = cache->ForgetEntry(batch[i])) handles.push_back(handle);
+        }
+        for (const uint32_t handle : handles)
+            mono_gchandle_free(handle);
+        handles.clear();
     }
     FreeCells(batch);
 }
 
-void WrapperCache::ForgetEntry(const WrapperCell* cell) {
-    auto found = entries_.find(Key{cell->key[0], cell->key[1]});
-    if (found != entries_.end() && found->second.cell == cell) Erase(found);
+uint32_t WrapperCache::ForgetEntry(const WrapperCell* cell) {
+    Entry* found = entries_.Find(Key{cell->key[0], cell->key[1]});
+    if (found == nullptr || found->cell != cell) return 0;
+    const uint32_t handle = found->wrapper;
+    entries_.Erase(*found);
+    return handle;
 }
 
 void WrapperCache::DropEntries() {
-    for (auto& [key, entry] : entries_)
+    entries_.ForEach([](const Entry& entry) {
         if (entry.wrapper != 0) mono_gchandle_free(entry.wrapper);
-    entries_.clear();
+    });
+    entries_.Clear();
 }
 
 void WrapperCache::CloseHandles() {
@@ -361,6 +454,7 @@ void WrapperCache::FreeAll() {
         CellPool& pool = Pool();
         std::lock_guard poolLock(pool.lock);
         std::erase_if(pool.released, [this](WrapperCell* cell) { return cell->cache == this; });
+        if (reserve_ != nullptr) pool.PutBatch(std::exchange(reserve_, nullptr));
         pool.ForEachInUse([&](WrapperCell* cell) {
             if (cell->cache != this || cell->state == WrapperCell::State::Draining) return;
             cell->state = WrapperCell::State::Draining;

@@ -12,7 +12,9 @@
 //
 // Cells live in one pool for the process, whose slots are reused but never returned: a pointer a finalizer hands
 // back is checked against the pool's chunks and its slot's state rather than looked up in a set, and a stale or
-// repeated release reads a slot that still exists.
+// repeated release reads a slot that still exists. Each cache keeps a small reserve of free slots, so that a
+// socket thread handing one record after another over takes the pool's lock once a batch, not once a record,
+// while the finalizer hands cells back under it.
 //
 // Engine objects cross on the main thread only (their handles are main-thread objects); records may cross on
 // attached threads too.
@@ -20,10 +22,11 @@
 #include "engine/value.h"
 #include "scripthost/mono_types.h"
 
+#include <atomic>
 #include <cstdint>
-#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace garrison {
 
@@ -37,10 +40,12 @@ struct WrapperCell {
     WrapperCache* cache = nullptr;
     uint64_t key[2]{};
 
-    // The pool's book-keeping: a free slot, a cell in use, one handed back and queued, one being freed.
+    // The pool's book-keeping: a free slot, a cell in use, one handed back and queued, one being freed. A slot
+    // leaves Free in a cache's reserve and comes back to it as it is freed, both outside the pool's lock; every
+    // other change is made under that lock.
     enum class State : uint8_t { Free, Live, Released, Draining };
-    State state = State::Free;
-    WrapperCell* nextFree = nullptr;
+    std::atomic<State> state = State::Free;
+    WrapperCell* nextFree = nullptr; // a free slot's successor in its batch
 };
 
 class WrapperCache {
@@ -78,16 +83,38 @@ private:
         uint64_t a, b;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return k.a * 0x9E3779B97F4A7C15ull ^ k.b; }
-    };
     struct Entry {
-        uint32_t wrapper; // a weak handle; 0 once the domain is dropped
-        WrapperCell* cell;
+        Key key;
+        uint32_t wrapper = 0;        // a weak handle; 0 once the domain is dropped
+        WrapperCell* cell = nullptr; // null in a free slot of the table
     };
     // Entries come and go with every short-lived record, made on whichever thread hands it over and dropped on
-    // the main thread: their nodes are kept for reuse under lock_ rather than going back to the heap.
-    using Entries = std::pmr::unordered_map<Key, Entry, KeyHash>;
+    // the main thread. They sit in an open-addressed table with linear probing, so that a new record's entry
+    // takes no allocation and one probe, and dropping one moves back the few that follow it. At most half of the
+    // slots are taken.
+    class Entries {
+    public:
+        Entries();
+        Entry* Find(const Key& key);
+        // The entry of `key`; a new one without a cell when there is none, which the caller fills at once.
+        Entry& Add(const Key& key);
+        void Erase(Entry& entry);
+        void Clear();
+        size_t Size() const { return size_; }
+        template <typename Visit>
+        void ForEach(Visit&& visit) {
+            for (Entry& entry : slots_)
+                if (entry.cell != nullptr) visit(entry);
+        }
+
+    private:
+        size_t Home(const Key& key) const;
+        void Grow();
+
+        std::vector<Entry> slots_; // a power of two of them
+        size_t size_ = 0;
+        int shift_ = 0; // 64 less the power
+    };
     // The contract class a native type's wrappers are made of, and its cell field.
     struct WrapperClass {
         MonoClassField* field;
@@ -99,22 +126,36 @@ private:
     MonoClassField* CellFieldOf(MonoClass* klass) const;
     void FindCellBases();                                     // once the contract's types are listed
     const WrapperClass& WrapperClassOf(const TypeInfo* type); // under lock_
-    WrapperCell* NewCell(const Value& value, const Key& key);
-    // Under lock_: makes `wrapper` the one of `key`, holding `cell`; `found` is the key's entry or the end.
-    void Register(const Key& key, Entries::iterator found, MonoObject* wrapper, WrapperCell* cell);
-    // Under lock_: the live wrapper of an entry; null once it has been collected or the domain dropped.
-    static MonoObject* Target(const Entry& entry);
-    void Erase(Entries::iterator entry);       // under lock_, freeing its handle
-    void DropEntries();                        // under lock_: every entry goes, its handle freed
-    void ForgetEntry(const WrapperCell* cell); // the cell came back: drop its entry if it still names it; under lock_
-    void CloseHandles();                       // the domain is being dropped: free every handle, make no more
-    void FreeAll();                            // the domain is gone: free every cell
+    WrapperCell* NewCell(const Value& value, const Key& key); // under lock_
+    // Under lock_: makes `wrapper` the one of `key`, holding `cell`.
+    void Register(const Key& key, MonoObject* wrapper, WrapperCell* cell);
+    // Under lock_: the live wrapper of `key`; null when it has none, it has been collected or the domain dropped.
+    MonoObject* LiveWrapper(const Key& key);
+    void DropEntries(); // under lock_: every entry goes, its handle freed
+    // Under lock_: the cell came back, so its entry goes if it still names it. Returns the entry's handle (0 for
+    // none), for the caller to free once it has let go of the lock.
+    uint32_t ForgetEntry(const WrapperCell* cell);
+    void CloseHandles(); // the domain is being dropped: free every handle, make no more
+    void FreeAll();      // the domain is gone: free every cell
+
+    // The cache's lock. Threads handing values over hold it for one wrapper at a time, and the main thread's drain
+    // for short runs of entries: a thread that finds it taken spins for about as long as such a run before it
+    // sleeps, since going to sleep and being woken cost a socket thread far more than the wait.
+    class Lock {
+    public:
+        void lock();
+        bool try_lock() { return mutex_.try_lock(); }
+        void unlock() { mutex_.unlock(); }
+
+    private:
+        std::mutex mutex_;
+    };
 
     ScriptDomain* domain_;
-    mutable std::mutex lock_;
-    std::pmr::unsynchronized_pool_resource nodes_; // under lock_
-    Entries entries_{&nodes_};
-    bool closed_ = false;                                       // under lock_: CloseHandles ran
+    mutable Lock lock_;
+    Entries entries_;                // under lock_
+    WrapperCell* reserve_ = nullptr; // under lock_: free slots taken from the pool a batch at a time
+    bool closed_ = false;            // under lock_: CloseHandles ran
     std::unordered_map<const TypeInfo*, WrapperClass> classes_; // found so far
     struct CellBase {
         MonoClass* klass = nullptr;

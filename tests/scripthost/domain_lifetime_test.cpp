@@ -3,6 +3,7 @@
 
 #include "domain_fixture.h"
 
+#include "common/ui/effect_curve.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
 #include "scripthost/managed_ref.h"
@@ -11,7 +12,10 @@
 
 #include <mono/metadata/appdomain.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <random>
 
 namespace garrison {
 namespace {
@@ -275,6 +279,48 @@ TEST_F(WrapperLifetime, ReleasesOfUnknownOrAlreadyReturnedCellsAreIgnored) {
     EXPECT_NE(wrappers.CellOf(a.Target()), wrappers.CellOf(b.Target()));
     EXPECT_EQ(HotObject::NativeCounterpart(a.Target()), first.Get());
     EXPECT_EQ(HotObject::NativeCounterpart(b.Target()), second.Get());
+}
+
+// Entries dropped in any order among thousands: every entry left still finds its own wrapper, and every one
+// dropped is made again, with a new wrapper. Objects and records are keyed apart, so their entries crowd into
+// each other's places.
+TEST_F(WrapperLifetime, DroppingSomeOfManyEntriesLeavesEveryOtherOneFound) {
+    auto domain = ScriptDomain::Create();
+    domain->LoadGame(Fixture("ContractUser.dll"), Fixture("ContractUser.dll.mdb"));
+    WrapperCache& wrappers = domain->Wrappers();
+    constexpr int kEach = 4000; // the entries' table grows several times on the way
+    std::vector<Handle<SceneObject>> objects;
+    std::vector<std::shared_ptr<AnimationCurve>> records;
+    std::vector<Value> values;
+    for (int i = 0; i < kEach; ++i) {
+        objects.push_back(SceneObject::Create("one of many"));
+        records.push_back(std::make_shared<AnimationCurve>());
+        values.push_back(Value::OfObject(objects.back().Get()));
+        values.push_back(ToValue(records.back()));
+    }
+    std::vector<ManagedRef> kept;
+    for (const Value& value : values)
+        kept.emplace_back(wrappers.WrapperOf(value), ManagedRef::Strength::Strong);
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    auto isDropped = [](size_t i) { return i % 3 == 0; };
+    for (size_t i : order)
+        if (isDropped(i)) WrapperCache::Release(wrappers.CellOf(kept[i].Target()));
+    WrapperCache::DrainReleased();
+    const size_t dropped = (values.size() + 2) / 3;
+    EXPECT_EQ(wrappers.Count(), values.size() - dropped);
+    size_t keptFound = 0, droppedMadeAgain = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        MonoObject* wrapper = wrappers.WrapperOf(values[i]);
+        if (isDropped(i))
+            droppedMadeAgain += wrapper != kept[i].Target() && wrappers.CellOf(wrapper) != nullptr;
+        else
+            keptFound += wrapper == kept[i].Target();
+    }
+    EXPECT_EQ(keptFound, values.size() - dropped);
+    EXPECT_EQ(droppedMadeAgain, dropped);
+    EXPECT_EQ(wrappers.Count(), values.size());
 }
 
 TEST_F(WrapperLifetime, AHotBehaviourBoundToItsNativeSideCrossesAsItself) {

@@ -56,7 +56,7 @@ TEST_F(HotMessageHooksTest, AClassWithoutGetExtensionObjectAnswersNullAndIsLooke
 
 TEST_F(HotMessageHooksTest, ListPropertiesGiveTheirElementClass) {
     EXPECT_EQ(ProtobufCompatibility::GetListItemType(Domain(), Property("GameData.Report", "path")),
-              &Type("GameData.PosInfo"));
+              &Type("GameData.Waypoint"));
     EXPECT_EQ(ProtobufCompatibility::GetListItemType(Domain(), Property("GameData.Report", "kinds")),
               &Type("GameData.Kind"));
     // No '<' in the definition: no element.

@@ -160,7 +160,7 @@ TEST_F(HotMessagesTest, FailuresAreManagedExceptions) {
         {"clash", "", "InvalidOperationException", "gives field number 1 to both a and b"},
         {"nothing", "", "InvalidOperationException", "has no member with a field number"},
         {"wrong", "", "NullReferenceException", "not an object of the game"},
-        {"other", "", "InvalidCastException", "GameData.PosInfo is no GameData.Report"},
+        {"other", "", "InvalidCastException", "GameData.Waypoint is no GameData.Report"},
         // The engine's own types are no messages of the game, in a class or a value type alike.
         {"record", "", "InvalidOperationException", "entry of GameData.WithEngineRecord: LevelVersionData is"},
         {"value", "", "InvalidOperationException", "where of GameData.WithEngineValue: Vector3 is"},

@@ -83,8 +83,8 @@ TEST_F(Pack, RefusesBadContentNamingFileAndKey) {
     const Bad cases[] = {
         {"Resources/Units/Odd.template.json", R"({"components": [{"type": "Transform", "hp": 3}]})",
          "Resources/Units/Odd.template.json: components[0].hp: unknown field \"hp\" of Transform"},
-        {"Scenes/Odd.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "Radar"}]}]})",
-         "Scenes/Odd.scene.json: objects[0].components[0].type: unknown component type \"Radar\""},
+        {"Scenes/Odd.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "Periscope"}]}]})",
+         "Scenes/Odd.scene.json: objects[0].components[0].type: unknown component type \"Periscope\""},
         {"Scenes/Odd.scene.json", R"({"objects": [{"name": "A", "children": [{"template": "Units/Gone"}]}]})",
          "Scenes/Odd.scene.json: objects[0].children[0].template: no template \"Units/Gone\" in Resources"},
         {"Scenes/Odd.scene.json",

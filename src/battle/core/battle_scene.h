@@ -19,12 +19,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace garrison {
 
 class BattleSystemManager;
 class BattleSceneControl;
+class ISkillBehavior;
 class BattleSystemData;
 class RoleSpawn;
 class SceneObject;
@@ -88,7 +90,7 @@ public:
 };
 using SceneRef = std::shared_ptr<IBattleScene>;
 
-class BattleScene : public IBattleScene {
+class BattleScene : public IBattleScene, public std::enable_shared_from_this<BattleScene> {
 public:
     BattleScene();
     ~BattleScene() override;
@@ -108,7 +110,7 @@ public:
     RoleList playerRoles_, enemyRoles_;
     RoleList TDRoleCtrls_;
     RoleList playerBuildingCtrls_, enemyBuildingCtrls_;
-    bool onStart = true;       // false while the carry-skill show runs
+    bool onStart = true;        // false while the carry-skill show runs
     bool ActivateActor = false; // true while the start routine runs
 
     // ---- IBattleScene: property accessors ----
@@ -175,8 +177,11 @@ public:
     void InitTDWall();
     void OnMountSkill();
     void OnCarrySkill();
-    Routine PlayCarrySkill(std::vector<std::shared_ptr<SkillFeature>> listPlayer,
-                           std::vector<std::shared_ptr<SkillFeature>> listEnemy);
+    // The carry-skill pairing of OnCarrySkill: both sides' lists lose the counters that have nothing to counter
+    // and the counters that become children; the features of the player's, then the enemy's show.
+    using CarryFeatures = std::vector<std::shared_ptr<SkillFeature>>;
+    std::pair<CarryFeatures, CarryFeatures> PairCarrySkills();
+    Routine PlayCarrySkill(CarryFeatures listPlayer, CarryFeatures listEnemy);
     void HaremSkill(SkillList skills, bool isPlayer);
     std::shared_ptr<ActorProperty> InitHelpSolider(std::shared_ptr<ActorProperty> actorProp, int i,
                                                    Handle<Transform> root, Vector3 pos) override;
@@ -186,8 +191,31 @@ public:
     virtual void StopSound();
 
 protected:
+    // How the set-up makes the behaviour of a start or passive skill: SkillBehaviorMachine::Create.
+    virtual std::shared_ptr<ISkillBehavior> CreateSkillBehavior(SkillRecord skill, bool isPlayer, RoleHandle caster);
+
     // The scratch list of SelectTarget, reused on every call.
     std::vector<RoleHandle> _soliders;
+
+private:
+    // One side's registry slots.
+    struct Side {
+        RoleMap& map;
+        RoleList& heroes;
+        RoleList& soldiers;
+        RoleList& all;
+    };
+    Side SideOf(bool isPlayer);
+    // Makes the side's map and lists that are still missing.
+    void CreateSide(bool isPlayer);
+    // Spawns one side entry's hero and soldiers and files them; see CreateRole.
+    void FileRecord(RoleSpawn& spawn, const std::shared_ptr<ActorProperty>& record);
+    void StartCreationPassives(const RoleHandle& unit);
+    void ReleaseSkill(const SkillRecord& skill, bool isPlayer, const RoleHandle& caster = {});
+    void ReleaseAsUnit(const SkillRecord& skill, const RoleHandle& unit);
+    void ApplyBattleBuff(float playerFactor, float enemyFactor);
+    void LogDamageReport() const;
+    void ResetCamera();
 };
 
 } // namespace garrison

@@ -31,6 +31,9 @@ public:
     float StartTime = 0; // game time when the battle begins to play
     float EndTime = 0;
     int TotalTime = 0; // whole seconds, EndTime - StartTime truncated
+
+    // The finish step's clock: EndTime and the whole seconds since StartTime, truncated towards zero.
+    void Finish(float endTime);
 };
 
 class PlunderBattleVo {

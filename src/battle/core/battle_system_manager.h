@@ -13,7 +13,9 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace garrison {
 
@@ -35,6 +37,10 @@ public:
     static BattleSystemManager& Instance();
     // The current manager without making one; null before first use and after a close.
     static BattleSystemManager* Current();
+    // The current manager as a shared object (made on first use), for holders that must keep it alive.
+    static std::shared_ptr<BattleSystemManager> InstancePtr();
+    // How many closes have run in this process: a step that sees it change knows the battle was closed under it.
+    static uint64_t CloseCount();
     // The vertical distance factor: 0.6 in hedging and death-hedging battles, else 0.7.
     static float YRate();
 
@@ -100,6 +106,13 @@ public:
 
     void OnBattleOver() {}
     void OnClose();
+
+    // The one start of every mode: the loaded scene's controller gets `scene` as its current scene, which is
+    // initialised; then the open-UI notification `notification` and StartBattle. The fifteen starters call it
+    // with the scene their catalog row creates; nothing starts when the scene or the controller is missing.
+    void StartModeScene(SceneRef scene, std::string_view notification);
+    // The starter of a battle type: its catalog row's scene, or one error line when the mode is not built.
+    void StartCatalogMode(BattleType type);
 
 private:
     RoleList cached_[7];

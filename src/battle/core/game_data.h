@@ -7,8 +7,12 @@
 
 #include "engine/message_codec.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace garrison {
@@ -237,5 +241,30 @@ struct PBAGCopySceneInfoProperty : ExtensibleMessage {
 struct PBAGCopySceneInfo : ExtensibleMessage {
     std::vector<std::shared_ptr<PBAGCopySceneInfoProperty>> list;
 };
+
+// ---- Table files ----
+
+// A table file that is missing, unreadable, too large or malformed; the text names the file.
+class TableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Larger table files are refused before they are read.
+constexpr std::uintmax_t kMaxTableFileBytes = 64u << 20;
+
+// "PBData/<table>.pbd", the table's name inside the hot folder.
+std::string TableFileName(std::string_view table);
+// The table's file in the writable hot folder (HotDataContext::FileReadPath).
+std::filesystem::path HotTablePath(std::string_view table);
+// Reads one container message of `container` (a reflected GameData class) from `file`: the whole file, at most
+// kMaxTableFileBytes; every error names `shownName`.
+Value ReadTableFile(const TypeInfo& container, const std::filesystem::path& file, std::string_view shownName);
+
+// The table of that name from the writable hot folder, as `T`: `ReadTable<PBSkill>("PBSkill")`.
+template <class T>
+std::shared_ptr<T> ReadTable(std::string_view table) {
+    return FromValue<std::shared_ptr<T>>(ReadTableFile(ClassType<T>(), HotTablePath(table), TableFileName(table)));
+}
 
 } // namespace garrison

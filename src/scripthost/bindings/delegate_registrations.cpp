@@ -5,11 +5,11 @@
 // delegate crosses by its own class; a signature row lets any generic action or function of those types cross,
 // where a native member takes that callback type or any value.
 //
-// Types that the client does not register yet (the battle records) have
-// no native counterpart here: their rows are kept with the reason and register nothing. A signature naming such
-// a class is found by name as soon as the class is registered, and the rows' tests then ask for the row to be
-// completed. Delegates over the runtime's own types (its asynchronous-operation result and thread entry, its
-// key-value pair) are taken and called by the runtime's own library alone, so their rows register nothing.
+// Rows over the classes of libraries above this one (the battle's records and units, the master server's
+// records) find those classes by their reflected names: this library includes none of their headers. A program
+// that leaves such a library out keeps the row with the reason and registers nothing for it. Delegates over the
+// runtime's own types (its asynchronous-operation result and thread entry, its key-value pair) are taken and
+// called by the runtime's own library alone, so their rows register nothing.
 
 #include "engine/math.h"
 #include "engine/reflect.h"
@@ -117,9 +117,15 @@ const TypeInfo* TAction0() {
     return &TypeOf<std::function<void()>>();
 }
 
-// Classes registered later: their reflected type once registered, else null.
-const TypeInfo* Later(const char* name) {
-    return TypeInfo::Find(name);
+// Classes of the libraries above this one, by their reflected full names; null in a program without them.
+const TypeInfo* Later(std::string_view name) {
+    const TypeInfo* t = TypeInfo::Find(name);
+    return t != nullptr && t->FullName() == name ? t : nullptr;
+}
+// A class's name as the tables word it: its name without its namespace.
+std::string_view ShortName(std::string_view name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? name : name.substr(dot + 1);
 }
 
 // Rows of the runtime's own types: only the runtime's own library takes such delegates, and it calls them itself.
@@ -129,7 +135,7 @@ constexpr const char* kRuntimeThread = "the runtime's own thread entry: the runt
 constexpr const char* kRuntimePair =
     "the runtime's own key-value pair: the runtime's library takes and calls the function itself";
 std::string LaterClass(const char* name) {
-    return std::string(name) + " is a class not registered yet";
+    return std::string(name) + " is a class this program does not register";
 }
 
 DelegateRow Convertor(int order, std::string describe, const TypeInfo& nativeType, std::vector<const TypeInfo*> params,
@@ -149,15 +155,22 @@ DelegateRow Deferred(std::string label, std::string why) {
     return {std::move(label), {}, nullptr, {}, nullptr, std::move(why)};
 }
 
-// A predicate over a class registered later: the convertor once the class is registered, else deferred.
+// A predicate (boolean) or comparison (integer) over a class of a library above this one: the convertor when
+// the class is registered, else deferred.
 DelegateRow LaterPredicate(int order, const char* name) {
-    std::string describe = std::string("predicate of ") + name;
+    std::string describe = "predicate of " + std::string(ShortName(name));
     const TypeInfo* t = Later(name);
     if (t == nullptr) return DeferredConvertor(order, std::move(describe), LaterClass(name));
     return Convertor(order, std::move(describe), MadeFunctionType({t}, TBool()), {t}, TBool());
 }
+DelegateRow LaterComparison(int order, const char* name) {
+    std::string describe = "comparison of " + std::string(ShortName(name));
+    const TypeInfo* t = Later(name);
+    if (t == nullptr) return DeferredConvertor(order, std::move(describe), LaterClass(name));
+    return Convertor(order, std::move(describe), MadeFunctionType({t, t}, TInt()), {t, t}, TInt());
+}
 
-// A row naming a class registered later: the row itself once the class is registered, else deferred.
+// A signature naming classes of the libraries above this one: the row when they are registered, else deferred.
 DelegateRow LaterFunction(int order, std::vector<const char*> params, const char* result) {
     std::vector<const TypeInfo*> types;
     for (const char* p : params) {
@@ -209,23 +222,22 @@ const std::vector<DelegateRow>& DelegateConvertorRows() {
                               {TInt(), TInt()}, TInt()));
         r.push_back(Convertor(22, "predicate of a scene object", TypeOf<std::function<bool(Handle<SceneObject>)>>(),
                               {TGo()}, TBool()));
-        r.push_back(
-            DeferredConvertor(23, "predicate of PBPlunderSceneInfoProperty", LaterClass("PBPlunderSceneInfoProperty")));
-        r.push_back(DeferredConvertor(24, "predicate of CityAndMarchData", LaterClass("CityAndMarchData")));
+        r.push_back(LaterPredicate(23, "GameData.PBPlunderSceneInfoProperty"));
+        r.push_back(LaterPredicate(24, "GameData.CityAndMarchData"));
         r.push_back(Convertor(25, "tween callback of an Int32", TypeOf<std::function<void(int32_t)>>(), {TInt()}));
         r.push_back(Convertor(26, "engine event action of a Single", TypeOf<std::function<void(float)>>(), {TFloat()}));
         // The input field's own callback passes and answers the character as a 32-bit code, so that is the
         // delegate its contract property declares.
         r.push_back(Convertor(27, "input-field validation", TypeOf<decltype(InputField::onValidateInput)>(),
                               {TText(), TInt(), &TypeOf<uint32_t>()}, &TypeOf<uint32_t>()));
-        r.push_back(DeferredConvertor(28, "comparison of PBSkillProperty", LaterClass("PBSkillProperty")));
-        r.push_back(DeferredConvertor(29, "predicate of PBSkillProperty", LaterClass("PBSkillProperty")));
-        r.push_back(DeferredConvertor(30, "predicate of PassData", LaterClass("PassData")));
-        r.push_back(DeferredConvertor(31, "predicate of ActorProperty", LaterClass("ActorProperty")));
-        r.push_back(DeferredConvertor(32, "predicate of RoleControl", LaterClass("RoleControl")));
-        r.push_back(DeferredConvertor(33, "comparison of ActorProperty", LaterClass("ActorProperty")));
-        r.push_back(DeferredConvertor(34, "predicate of PBtowerPassProperty", LaterClass("PBtowerPassProperty")));
-        r.push_back(DeferredConvertor(35, "predicate of PBclearanceProperty", LaterClass("PBclearanceProperty")));
+        r.push_back(LaterComparison(28, "GameData.PBSkillProperty"));
+        r.push_back(LaterPredicate(29, "GameData.PBSkillProperty"));
+        r.push_back(LaterPredicate(30, "PassData"));
+        r.push_back(LaterPredicate(31, "BattleSystemMachine.ActorProperty"));
+        r.push_back(LaterPredicate(32, "BattleSystemMachine.RoleControl"));
+        r.push_back(LaterComparison(33, "BattleSystemMachine.ActorProperty"));
+        r.push_back(LaterPredicate(34, "GameData.PBtowerPassProperty"));
+        r.push_back(LaterPredicate(35, "GameData.PBclearanceProperty"));
         r.push_back(DeferredConvertor(36, "thread entry", kRuntimeThread));
         r.push_back(LaterPredicate(37, "AcountRegData"));
         return r;
@@ -287,17 +299,18 @@ const std::vector<DelegateRow>& DelegateSignatureRows() {
         r.push_back(Function(23, {}, TFloat()));
         r.push_back(Function(24, {TInt(), TInt()}, TInt()));
         r.push_back(Function(25, {TGo()}, TBool()));
-        r.push_back(LaterFunction(26, {"PBPlunderSceneInfoProperty"}, "Boolean"));
-        r.push_back(LaterFunction(27, {"CityAndMarchData"}, "Boolean"));
+        r.push_back(LaterFunction(26, {"GameData.PBPlunderSceneInfoProperty"}, "Boolean"));
+        r.push_back(LaterFunction(27, {"GameData.CityAndMarchData"}, "Boolean"));
         r.push_back(Function(28, {TText(), TInt(), TChar()}, TChar()));
-        r.push_back(LaterFunction(29, {"PBSkillProperty", "PBSkillProperty"}, "Int32"));
-        r.push_back(LaterFunction(30, {"PBSkillProperty"}, "Boolean"));
+        r.push_back(LaterFunction(29, {"GameData.PBSkillProperty", "GameData.PBSkillProperty"}, "Int32"));
+        r.push_back(LaterFunction(30, {"GameData.PBSkillProperty"}, "Boolean"));
         r.push_back(LaterFunction(31, {"PassData"}, "Boolean"));
-        r.push_back(LaterFunction(32, {"ActorProperty"}, "Boolean"));
-        r.push_back(LaterFunction(33, {"RoleControl"}, "Boolean"));
-        r.push_back(LaterFunction(34, {"ActorProperty", "ActorProperty"}, "Int32"));
-        r.push_back(LaterFunction(35, {"PBtowerPassProperty"}, "Boolean"));
-        r.push_back(LaterFunction(36, {"PBclearanceProperty"}, "Boolean"));
+        r.push_back(LaterFunction(32, {"BattleSystemMachine.ActorProperty"}, "Boolean"));
+        r.push_back(LaterFunction(33, {"BattleSystemMachine.RoleControl"}, "Boolean"));
+        r.push_back(
+            LaterFunction(34, {"BattleSystemMachine.ActorProperty", "BattleSystemMachine.ActorProperty"}, "Int32"));
+        r.push_back(LaterFunction(35, {"GameData.PBtowerPassProperty"}, "Boolean"));
+        r.push_back(LaterFunction(36, {"GameData.PBclearanceProperty"}, "Boolean"));
         r.push_back(LaterFunction(37, {"OneHeroIdData"}, "Int32"));
         r.push_back(LaterFunction(38, {"AcountRegData", "AcountRegData"}, "Boolean"));
         r.push_back(LaterFunction(39, {"AcountRegData"}, "Boolean"));

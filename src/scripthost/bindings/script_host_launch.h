@@ -32,9 +32,9 @@ struct TypeInfo;
 
 // The delegate shapes game code may hand to native code (steps 5 and 6). A convertor names a native callback
 // type and the managed delegate type that stands for it; a signature lists the parameter types (and the result
-// type) of a generic action or function that may cross. Rows whose types belong to parts of the program not
-// built yet, or to the runtime's own library, are listed in the tables and marked deferred with the reason;
-// they register nothing until they are completed.
+// type) of a generic action or function that may cross. Rows over the runtime's own types, and rows over classes
+// of a library that the program leaves out, are listed in the tables and marked deferred with the reason; they
+// register nothing.
 struct DelegateRow {
     std::string label;                    // "C1".."C37" for convertors, "A1".."A22" and "F1".."F39"
     std::string describe;                 // the shape, by role: "predicate of Int32"

@@ -1,6 +1,10 @@
 // Every registered delegate row, passed from C# and called from native code: convertors by their native callback
-// type, signatures where native code takes any value. Rows of classes not registered yet are skipped by the tables' marked list.
+// type, signatures where native code takes any value. The rows over the runtime's own types are the runtime's.
 
+#include "battle/core/battle_system_data.h"
+#include "battle/core/game_data.h"
+#include "battle/core/unit_records.h"
+#include "battle/units/role_control.h"
 #include "engine/math.h"
 #include "engine/reflect.h"
 #include "engine/render/sprite_animator.h"
@@ -20,8 +24,8 @@
 #include "scripthost/marshal.h"
 #include "scripthost/script_domain.h"
 
-#include "world_fixture.h"
 #include "test_files.h"
+#include "world_fixture.h"
 
 #include <fmt/format.h>
 #include <mono/metadata/object.h>
@@ -107,12 +111,38 @@ public:
             role->name = "role" + std::to_string(index + 1);
             return ToValue(role);
         }
+        // The battle's records, keyed by their place among the arguments.
+        const int key = index + 1;
+        if (type == &ClassType<PBPlunderSceneInfoProperty>()) return Keyed<PBPlunderSceneInfoProperty>(key);
+        if (type == &ClassType<CityAndMarchData>()) return Keyed<CityAndMarchData>(key);
+        if (type == &ClassType<PBSkillProperty>()) return Keyed<PBSkillProperty>(key);
+        if (type == &ClassType<PassData>()) return Keyed<PassData>(key);
+        if (type == &ClassType<ActorProperty>()) return Keyed<ActorProperty>(key);
+        if (type == &ClassType<PBtowerPassProperty>()) return Keyed<PBtowerPassProperty>(key);
+        if (type == &ClassType<PBclearanceProperty>()) return Keyed<PBclearanceProperty>(key);
+        if (type == &ClassType<OneHeroIdData>()) return Keyed<OneHeroIdData>(key);
+        // A unit that never wakes, as the adapter below.
+        if (type == &ClassType<RoleControl>()) return ToValue(asleep->AddComponent<RoleControl>());
         if (type == &ClassType<ClientNetwork::NetPacket>())
             return ToValue(std::make_shared<ClientNetwork::NetPacket>(std::vector<uint8_t>{1, 2}));
         // An adapter that never wakes: awake, an unbound one would ask the script host for its own domain.
         if (type == &ClassType<HotBehaviourAdapter>()) return ToValue(asleep->AddComponent<HotBehaviourAdapter>());
         if (type == &TypeOf<std::function<void()>>()) return ToValue(std::function<void()>([this] { ++nativeCalls; }));
         throw std::runtime_error("no test argument for " + type->FullName());
+    }
+
+    template <class R>
+    static Value Keyed(int key) {
+        auto record = std::make_shared<R>();
+        if constexpr (requires(R & r) { r.Id; })
+            record->Id = key;
+        else if constexpr (requires(R & r) { r.Index; })
+            record->Index = key;
+        else if constexpr (requires(R & r) { r.mapid; })
+            record->mapid = key;
+        else
+            record->id = key;
+        return ToValue(record);
     }
 
     static std::string Render(const Value& v) {
@@ -170,9 +200,19 @@ const std::map<std::string, Expect>& Expected() {
         {"C20", {"C20(Single:2.5)", "void"}},
         {"C21", {"C21(Int32:7,Int32:7)", "0"}},
         {"C22", {"C22(SceneObject)", "true"}},
+        {"C23", {"C23(Int32:1)", "true"}},
+        {"C24", {"C24(Int32:1)", "true"}},
         {"C25", {"C25(Int32:7)", "void"}},
         {"C26", {"C26(Single:2.5)", "void"}},
         {"C27", {"C27(String:abc,Int32:7,UInt32:97)", "42"}},
+        {"C28", {"C28(Int32:1,Int32:2)", "-1"}},
+        {"C29", {"C29(Int32:1)", "true"}},
+        {"C30", {"C30(Int32:1)", "true"}},
+        {"C31", {"C31(Int32:1)", "true"}},
+        {"C32", {"C32(RoleControl)", "true"}},
+        {"C33", {"C33(Int32:1,Int32:2)", "1"}},
+        {"C34", {"C34(Int32:1)", "true"}},
+        {"C35", {"C35(Int32:1)", "true"}},
         {"C37", {"C37(String:role1)", "true"}},
         {"A1", {"A1(Int32:5)", "void"}},
         {"A2", {"A2(Int32:5,Int32:5)", "void"}},
@@ -219,7 +259,18 @@ const std::map<std::string, Expect>& Expected() {
         {"F23", {"F23()", "0.5"}},
         {"F24", {"F24(Int32:7,Int32:7)", "42"}},
         {"F25", {"F25(SceneObject)", "true"}},
+        {"F26", {"F26(Int32:1)", "true"}},
+        {"F27", {"F27(Int32:1)", "true"}},
         {"F28", {"F28(String:abc,Int32:7,Char:a)", "42"}},
+        {"F29", {"F29(Int32:1,Int32:2)", "42"}},
+        {"F30", {"F30(Int32:1)", "true"}},
+        {"F31", {"F31(Int32:1)", "true"}},
+        {"F32", {"F32(Int32:1)", "true"}},
+        {"F33", {"F33(RoleControl)", "true"}},
+        {"F34", {"F34(Int32:1,Int32:2)", "42"}},
+        {"F35", {"F35(Int32:1)", "true"}},
+        {"F36", {"F36(Int32:1)", "true"}},
+        {"F37", {"F37(Int32:1)", "42"}},
         {"F38", {"F38(String:role1,String:role2)", "true"}},
         {"F39", {"F39(String:role1)", "true"}},
     };
@@ -263,7 +314,7 @@ TEST_F(DelegatesTest, EveryConvertorRowPassedFromManagedCodeIsCalledByItsNativeT
         CheckEachRow(*this, row, true);
         ++checked;
     }
-    EXPECT_EQ(checked, 25);
+    EXPECT_EQ(checked, 35); // all but the runtime's C3 and C36
 }
 
 TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValueIsTaken) {
@@ -274,7 +325,7 @@ TEST_F(DelegatesTest, EverySignatureRowPassedFromManagedCodeIsCalledWhereAnyValu
         CheckEachRow(*this, row, false);
         ++checked;
     }
-    EXPECT_EQ(checked, 48);
+    EXPECT_EQ(checked, 59);    // all but the runtime's A8 and F14
     EXPECT_EQ(nativeCalls, 1); // A22's action, called back from C#
 }
 
@@ -336,6 +387,51 @@ TEST_F(DelegatesTest, MessagePredicatesAndComparisonsSeeTheGamesOwnMessages) {
         // What native code sorted goes back to C# as the game's own objects.
         EXPECT_EQ(ToManaged(ToValue(sorted[0])), hot[1]);
     }
+}
+
+// A native sort and search of skill records run the C# comparison and predicate given as rows C28 and C29: the
+// sort orders by what the comparison answers, the search stops at the first record the predicate accepts. A
+// search of units runs a predicate of row C32 on the units' own objects.
+TEST_F(DelegatesTest, BattleRecordComparisonsAndPredicatesServeNativeSortsAndSearches) {
+    ScriptHostLaunch(*domain).InitializeScriptHost();
+    using Skill = std::shared_ptr<PBSkillProperty>;
+    const DelegateRow& c28 = DelegateConvertorRows()[27];
+    const DelegateRow& c29 = DelegateConvertorRows()[28];
+    const DelegateRow& c32 = DelegateConvertorRows()[31];
+    ASSERT_EQ(c28.label, "C28");
+    ASSERT_EQ(c29.label, "C29");
+    ASSERT_EQ(c32.label, "C32");
+    ASSERT_TRUE(c28.deferred.empty() && c29.deferred.empty() && c32.deferred.empty());
+    auto order = FromValue<std::function<int32_t(Skill, Skill)>>(
+        domain->Delegates().Convert(Call("SkillOrder"), *c28.nativeType));
+    auto isEven =
+        FromValue<std::function<bool(Skill)>>(domain->Delegates().Convert(Call("SkillIsEven"), *c29.nativeType));
+
+    std::vector<Skill> skills;
+    for (int id : {5, 2, 9, 4}) {
+        skills.push_back(std::make_shared<PBSkillProperty>());
+        skills.back()->Id = id;
+    }
+    std::vector<Skill> sorted = skills;
+    std::sort(sorted.begin(), sorted.end(), [&](const Skill& a, const Skill& b) { return order(a, b) < 0; });
+    EXPECT_EQ(sorted, (std::vector<Skill>{skills[1], skills[3], skills[0], skills[2]}));
+    EXPECT_EQ(order(skills[0], skills[2]), -4);
+    EXPECT_EQ(order(skills[2], skills[2]), 0);
+    auto found = std::find_if(skills.begin(), skills.end(), isEven);
+    EXPECT_EQ(found - skills.begin(), 1);
+    EXPECT_EQ(Seen(), "even(Int32:5);even(Int32:2)");
+
+    std::vector<Handle<RoleControl>> roles;
+    for (const char* name : {"archer", "knight", "medic"}) {
+        Handle<SceneObject> go = SceneObject::Create(name);
+        go->SetActive(false);
+        roles.push_back(go->AddComponent<RoleControl>());
+    }
+    std::string wanted = "knight";
+    void* args[] = {ToManaged(Value(wanted))};
+    auto named = FromValue<std::function<bool(Handle<RoleControl>)>>(
+        domain->Delegates().Convert(Call("RoleIsNamed", args, 1), *c32.nativeType));
+    EXPECT_EQ(std::find_if(roles.begin(), roles.end(), named) - roles.begin(), 1);
 }
 
 // An integer array crosses both ways: a native list reaches a C# predicate (row C16) as an array of its

@@ -254,30 +254,83 @@ TEST(DelegateTables, MessageRowsTakeTheMessageWrapper) {
     EXPECT_EQ(seen.size(), messageRows.size());
 }
 
-// The rows that register nothing, and why: classes that are not registered yet, and the runtime's own types.
-// When one of those classes is registered, this list must shrink with it.
-TEST(DelegateTables, DeferOnlyTheMarkedRows) {
-    const std::map<std::string, std::string> later = {{"C23", "PBPlunderSceneInfoProperty"},
-                                                      {"C24", "CityAndMarchData"},
-                                                      {"C28", "PBSkillProperty"},
-                                                      {"C29", "PBSkillProperty"},
-                                                      {"C30", "PassData"},
-                                                      {"C31", "ActorProperty"},
-                                                      {"C32", "RoleControl"},
-                                                      {"C33", "ActorProperty"},
-                                                      {"C34", "PBtowerPassProperty"},
-                                                      {"C35", "PBclearanceProperty"},
-                                                      {"F26", "PBPlunderSceneInfoProperty"},
-                                                      {"F27", "CityAndMarchData"},
-                                                      {"F29", "PBSkillProperty"},
-                                                      {"F30", "PBSkillProperty"},
-                                                      {"F31", "PassData"},
-                                                      {"F32", "ActorProperty"},
-                                                      {"F33", "RoleControl"},
-                                                      {"F34", "ActorProperty"},
-                                                      {"F35", "PBtowerPassProperty"},
-                                                      {"F36", "PBclearanceProperty"},
-                                                      {"F37", "OneHeroIdData"}};
+// The rows over classes of the libraries above the bindings (the battle's records and units, the master
+// server's records, the network packet) name those classes, found by their reflected names, in every parameter,
+// and a convertor's native callback takes the same.
+TEST(DelegateTables, RowsOverClassesAboveTheBindingsNameThoseClasses) {
+    struct Named {
+        std::vector<const char*> params;
+        const TypeInfo* result; // null for an action
+    };
+    const char* plunder = "GameData.PBPlunderSceneInfoProperty";
+    const char* city = "GameData.CityAndMarchData";
+    const char* skill = "GameData.PBSkillProperty";
+    const char* actor = "BattleSystemMachine.ActorProperty";
+    const char* role = "BattleSystemMachine.RoleControl";
+    const char* tower = "GameData.PBtowerPassProperty";
+    const char* clearance = "GameData.PBclearanceProperty";
+    const char* account = "AcountRegData";
+    const TypeInfo* boolean = &BoolType();
+    const TypeInfo* integer = &TypeOf<int32_t>();
+    const std::map<std::string, Named> named = {
+        {"C5", {{"OneServerData"}, boolean}},
+        {"C23", {{plunder}, boolean}},
+        {"C24", {{city}, boolean}},
+        {"C28", {{skill, skill}, integer}},
+        {"C29", {{skill}, boolean}},
+        {"C30", {{"PassData"}, boolean}},
+        {"C31", {{actor}, boolean}},
+        {"C32", {{role}, boolean}},
+        {"C33", {{actor, actor}, integer}},
+        {"C34", {{tower}, boolean}},
+        {"C35", {{clearance}, boolean}},
+        {"C37", {{account}, boolean}},
+        {"A9", {{"ClientNetwork.NetPacket"}, nullptr}},
+        {"F8", {{"OneServerData"}, boolean}},
+        {"F26", {{plunder}, boolean}},
+        {"F27", {{city}, boolean}},
+        {"F29", {{skill, skill}, integer}},
+        {"F30", {{skill}, boolean}},
+        {"F31", {{"PassData"}, boolean}},
+        {"F32", {{actor}, boolean}},
+        {"F33", {{role}, boolean}},
+        {"F34", {{actor, actor}, integer}},
+        {"F35", {{tower}, boolean}},
+        {"F36", {{clearance}, boolean}},
+        {"F37", {{"OneHeroIdData"}, integer}},
+        {"F38", {{account, account}, boolean}},
+        {"F39", {{account}, boolean}},
+    };
+    std::set<std::string> seen;
+    for (const auto* rows : {&DelegateConvertorRows(), &DelegateSignatureRows()})
+        for (const DelegateRow& row : *rows) {
+            auto it = named.find(row.label);
+            if (it == named.end()) continue;
+            SCOPED_TRACE(row.label);
+            seen.insert(row.label);
+            ASSERT_EQ(row.deferred, "");
+            std::vector<const TypeInfo*> params;
+            for (const char* name : it->second.params) {
+                params.push_back(TypeInfo::Find(name));
+                ASSERT_NE(params.back(), nullptr) << name;
+                EXPECT_EQ(params.back()->FullName(), name);
+            }
+            const TypeInfo* result = it->second.result;
+            EXPECT_EQ(row.params, params);
+            EXPECT_EQ(row.result, result);
+            if (row.label[0] != 'C') continue;
+            ASSERT_NE(row.nativeType, nullptr);
+            EXPECT_EQ(row.nativeType->args, params);
+            EXPECT_EQ(row.nativeType->result, result);
+            std::string kind = result == &BoolType() ? "predicate of " : "comparison of ";
+            EXPECT_EQ(row.describe, kind + params[0]->name);
+        }
+    EXPECT_EQ(seen.size(), named.size());
+}
+
+// The rows that register nothing, and why: the runtime's own types, whose delegates only the runtime's own
+// library takes and calls.
+TEST(DelegateTables, DeferOnlyTheRuntimesOwnRows) {
     const std::set<std::string> runtimes = {"C3", "C36", "A8", "F14"};
     std::set<std::string> deferred;
     for (const auto* rows : {&DelegateConvertorRows(), &DelegateSignatureRows()})
@@ -285,18 +338,9 @@ TEST(DelegateTables, DeferOnlyTheMarkedRows) {
             if (row.deferred.empty()) continue;
             deferred.insert(row.label);
             SCOPED_TRACE(row.label + ": " + row.deferred);
-            if (auto it = later.find(row.label); it != later.end()) {
-                EXPECT_EQ(row.deferred, it->second + " is a class not registered yet");
-                EXPECT_EQ(TypeInfo::Find(it->second), nullptr) << "registered now: complete the row";
-            } else {
-                EXPECT_TRUE(runtimes.contains(row.label));
-                EXPECT_TRUE(row.deferred.starts_with("the runtime's own ")) << "no reason given";
-            }
+            EXPECT_TRUE(row.deferred.starts_with("the runtime's own ")) << "no reason given";
         }
-    std::set<std::string> marked(runtimes);
-    for (const auto& [label, name] : later)
-        marked.insert(label);
-    EXPECT_EQ(deferred, marked);
+    EXPECT_EQ(deferred, runtimes);
 }
 
 } // namespace

@@ -93,6 +93,41 @@ public static class DelegateRows {
     public static object C27() {
         return new Func<string, int, uint, uint>((text, at, added) => { Seen.Add("C27", text, at, added); return '*'; });
     }
+    // The battle's records and units, each noted by its key.
+    public static object C23() {
+        return new Func<GameData.PBPlunderSceneInfoProperty, bool>(a => { Seen.Add("C23", a.id); return true; });
+    }
+    public static object C24() {
+        return new Func<GameData.CityAndMarchData, bool>(a => { Seen.Add("C24", a.mapid); return true; });
+    }
+    public static object C28() {
+        return new Func<GameData.PBSkillProperty, GameData.PBSkillProperty, int>((a, b) => {
+            Seen.Add("C28", a.Id, b.Id);
+            return a.Id - b.Id;
+        });
+    }
+    public static object C29() {
+        return new Func<GameData.PBSkillProperty, bool>(a => { Seen.Add("C29", a.Id); return a.Id == 1; });
+    }
+    public static object C30() { return new Func<PassData, bool>(a => { Seen.Add("C30", a.id); return true; }); }
+    public static object C31() {
+        return new Func<BattleSystemMachine.ActorProperty, bool>(a => { Seen.Add("C31", a.Index); return true; });
+    }
+    public static object C32() {
+        return new Func<BattleSystemMachine.RoleControl, bool>(a => { Seen.Add("C32", a); return a != null; });
+    }
+    public static object C33() {
+        return new Func<BattleSystemMachine.ActorProperty, BattleSystemMachine.ActorProperty, int>((a, b) => {
+            Seen.Add("C33", a.Index, b.Index);
+            return b.Index - a.Index;
+        });
+    }
+    public static object C34() {
+        return new Func<GameData.PBtowerPassProperty, bool>(a => { Seen.Add("C34", a.id); return true; });
+    }
+    public static object C35() {
+        return new Func<GameData.PBclearanceProperty, bool>(a => { Seen.Add("C35", a.id); return true; });
+    }
     public static object C37() { return new Func<AcountRegData, bool>(a => { Seen.Add("C37", a.name); return true; }); }
 
     // Signatures: a generic action or function of exactly those types; hot objects come as a class of this
@@ -160,6 +195,41 @@ public static class DelegateRows {
     public static object F28() {
         return new Func<string, int, char, char>((a, b, c) => { Seen.Add("F28", a, b, c); return '*'; });
     }
+    public static object F26() {
+        return new Func<GameData.PBPlunderSceneInfoProperty, bool>(a => { Seen.Add("F26", a.id); return true; });
+    }
+    public static object F27() {
+        return new Func<GameData.CityAndMarchData, bool>(a => { Seen.Add("F27", a.mapid); return true; });
+    }
+    public static object F29() {
+        return new Func<GameData.PBSkillProperty, GameData.PBSkillProperty, int>((a, b) => {
+            Seen.Add("F29", a.Id, b.Id);
+            return 42;
+        });
+    }
+    public static object F30() {
+        return new Func<GameData.PBSkillProperty, bool>(a => { Seen.Add("F30", a.Id); return true; });
+    }
+    public static object F31() { return new Func<PassData, bool>(a => { Seen.Add("F31", a.id); return true; }); }
+    public static object F32() {
+        return new Func<BattleSystemMachine.ActorProperty, bool>(a => { Seen.Add("F32", a.Index); return true; });
+    }
+    public static object F33() {
+        return new Func<BattleSystemMachine.RoleControl, bool>(a => { Seen.Add("F33", a); return true; });
+    }
+    public static object F34() {
+        return new Func<BattleSystemMachine.ActorProperty, BattleSystemMachine.ActorProperty, int>((a, b) => {
+            Seen.Add("F34", a.Index, b.Index);
+            return 42;
+        });
+    }
+    public static object F35() {
+        return new Func<GameData.PBtowerPassProperty, bool>(a => { Seen.Add("F35", a.id); return true; });
+    }
+    public static object F36() {
+        return new Func<GameData.PBclearanceProperty, bool>(a => { Seen.Add("F36", a.id); return true; });
+    }
+    public static object F37() { return new Func<OneHeroIdData, int>(a => { Seen.Add("F37", a.id); return 42; }); }
     public static object F38() {
         return new Func<AcountRegData, AcountRegData, bool>((a, b) => { Seen.Add("F38", a.name, b.name); return true; });
     }
@@ -170,6 +240,18 @@ public static class DelegateRows {
     public static void WireClick(Button button) { button.onClick.AddListener(() => Seen.Add("click")); }
     public static void SetValidation(InputField field) {
         field.onValidateInput = (text, at, added) => { Seen.Add("validate", text, at, (char)added); return '*'; };
+    }
+
+    // A comparison and a predicate over skill records (rows C28 and C29) that a native sort and search call, and
+    // a predicate over units (row C32) that reads the unit's own object.
+    public static object SkillOrder() {
+        return new Func<GameData.PBSkillProperty, GameData.PBSkillProperty, int>((a, b) => a.Id - b.Id);
+    }
+    public static object SkillIsEven() {
+        return new Func<GameData.PBSkillProperty, bool>(a => { Seen.Add("even", a.Id); return a.Id % 2 == 0; });
+    }
+    public static object RoleIsNamed(string name) {
+        return new Func<BattleSystemMachine.RoleControl, bool>(a => a.gameObject.name == name);
     }
 
     // A native predicate over an integer array, called with an array of this assembly.

@@ -9,7 +9,7 @@ namespace GameData {
 
 public enum Kind { None = 0, Alpha = 1, Beta = 2 }
 
-public class PosInfo : ExtensibleHotMessage {
+public class Waypoint : ExtensibleHotMessage {
     [MessageMember(1)] public int x { get; set; }
     [MessageMember(2)] public int y { get; set; }
 }
@@ -25,8 +25,8 @@ public class Report : ExtensibleHotMessage {
     [MessageMember(8)] public float ratio { get; set; }
     [MessageMember(9)] public double exact { get; set; }
     [MessageMember(10)] public Kind kind { get; set; }
-    [MessageMember(11)] public PosInfo pos { get; set; }
-    [MessageMember(12)] public List<PosInfo> path { get; set; }
+    [MessageMember(11)] public Waypoint pos { get; set; }
+    [MessageMember(12)] public List<Waypoint> path { get; set; }
     [MessageMember(13, Packed = true)] public List<int> scores { get; set; }
     [MessageMember(14)] public List<string> tags { get; set; }
     [MessageMember(15, Required = true)] public int level { get; set; }
@@ -34,7 +34,7 @@ public class Report : ExtensibleHotMessage {
 
     public Report() {
         name = "";
-        path = new List<PosInfo>();
+        path = new List<Waypoint>();
         scores = new List<int>();
         tags = new List<string>();
         kinds = new List<Kind>();
@@ -98,9 +98,9 @@ public static class Checks {
         r.ratio = 0.25f;
         r.exact = 1e100;
         r.kind = GameData.Kind.Beta;
-        r.pos = new GameData.PosInfo { x = 7, y = -8 };
-        r.path.Add(new GameData.PosInfo { x = 1, y = 2 });
-        r.path.Add(new GameData.PosInfo { x = 3, y = 4 });
+        r.pos = new GameData.Waypoint { x = 7, y = -8 };
+        r.path.Add(new GameData.Waypoint { x = 1, y = 2 });
+        r.path.Add(new GameData.Waypoint { x = 3, y = 4 });
         r.scores.Add(1);
         r.scores.Add(-1);
         r.scores.Add(300);
@@ -183,7 +183,7 @@ public static class Checks {
             case "clash": MessageSerializer.Serialize(new MemoryStream(), new GameData.Clash()); break;
             case "nothing": MessageSerializer.Serialize(new MemoryStream(), new GameData.Nothing()); break;
             case "wrong": MessageSerializer.Serialize<GameData.Report>(new MemoryStream(), (GameData.Report)null); break;
-            case "other": MessageSerializer.Serialize(new MemoryStream(), typeof(GameData.Report), new GameData.PosInfo()); break;
+            case "other": MessageSerializer.Serialize(new MemoryStream(), typeof(GameData.Report), new GameData.Waypoint()); break;
             case "record": MessageSerializer.Serialize(new MemoryStream(), new GameData.WithEngineRecord()); break;
             case "value": MessageSerializer.Deserialize<GameData.WithEngineValue>(From(bytes)); break;
             case "store": MessageSerializer.Deserialize<GameData.WrongStore>(From(bytes)); break;

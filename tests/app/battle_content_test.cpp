@@ -1,0 +1,335 @@
+// The sample's battle content as sample/pack ships it: every template the battle code loads by name exists, is
+// built by the real engine from the shipped folder, and carries what the battle's rules rely on.
+
+#include "world_fixture.h"
+
+#include "battle/core/hp_font_effect.h"
+#include "battle/core/hud.h"
+#include "battle/units/a_star.h"
+#include "battle/units/steering.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/content.h"
+#include "engine/content/template.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/resources.h"
+#include "engine/render/sprite_animator.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "sample_servers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <unistd.h>
+
+namespace garrison::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr float kEngineFps = 45;
+
+json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    EXPECT_TRUE(in) << file;
+    return in ? json::parse(in) : json();
+}
+
+class BattleContent : public WorldTest {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = fs::temp_directory_path() / ("garrison-battle-content-test-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        packed_ = PackSample(
+            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        ASSERT_TRUE(packed_) << FileText(folder_ / "pack.log");
+        previousRoot_ = Content::Root();
+        // The shipped folder: its built-in resources hold every hot resource as well.
+        Content::SetRoot(folder_ / "app");
+        Resources::Clear();
+    }
+    void TearDown() override {
+        Content::SetRoot(previousRoot_);
+        Resources::Clear();
+        WorldTest::TearDown();
+    }
+
+    // An instance of the hot template at `path` (below Resources/HotUpdate), or a failure naming it.
+    static Handle<SceneObject> Make(const std::string& path) {
+        std::shared_ptr<Template> t;
+        try {
+            t = Template::Load("HotUpdate/" + path);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << path << ": " << e.what();
+        }
+        if (!t) {
+            ADD_FAILURE() << path << ": no template";
+            return {};
+        }
+        return Instantiate(*t);
+    }
+    static Transform* Child(SceneObject& o, const std::string& name) { return o.transform().Find(name); }
+
+    static json Table() { return ReadJson(fs::path(GARRISON_SAMPLE_DIR) / "battle" / "units.json"); }
+    static json Scene() { return ReadJson(folder_ / "app" / "Scenes" / "Battle.scene.json"); }
+
+    static inline fs::path folder_;
+    static inline bool packed_ = false;
+    fs::path previousRoot_;
+};
+
+TEST_F(BattleContent, EveryUnitOfTheTableHasItsTemplateWithTheFacingClipsAndTheMovementParts) {
+    const json table = Table();
+    ASSERT_GE(table["models"].size(), 34u); // eight arms, heroes and soldiers, both sides, and towers
+    const std::vector<std::string> facings = {"up", "down", "180", "45-up", "45-down"};
+    for (const json& model : table["models"]) {
+        const std::string name = "Actor" + std::to_string(model["id"].get<int>());
+        SCOPED_TRACE(name);
+        Handle<SceneObject> unit = Make("NewPrefabs/BattleSystem/Actor/" + name);
+        ASSERT_TRUE(unit);
+        auto animator = unit->GetComponent<SpriteAnimator>();
+        ASSERT_TRUE(animator);
+        ASSERT_TRUE(unit->GetComponent<SpriteRenderer>());
+        auto clip = [&](const std::string& clipName) {
+            for (const auto& c : animator->library)
+                if (c && c->name == clipName) return c;
+            ADD_FAILURE() << "no clip " << clipName;
+            return std::shared_ptr<SpriteAnimationClip>();
+        };
+        for (const std::string& facing : facings) {
+            // The shot leaves at frame 3 and the damage comes with the last frame, seen by unit steps that come
+            // every second engine frame: five frames or more, each held for two engine frames or more, once.
+            const std::string attackName = "atk" + facing;
+            if (auto attack = clip(attackName)) {
+                EXPECT_GE(attack->frames.size(), 5u) << attackName;
+                EXPECT_EQ(attack->wrapMode, SpriteWrapMode::Once) << attackName;
+                EXPECT_GT(attack->fps, 0) << attackName;
+                EXPECT_LE(attack->fps, kEngineFps / 2) << attackName;
+            }
+            for (const std::string& family : {std::string("idle"), std::string("run")})
+                if (auto c = clip(family + facing)) EXPECT_FALSE(c->frames.empty()) << family + facing;
+        }
+        clip("die45-up");
+        clip("die45-down");
+        for (const auto& c : animator->library)
+            for (const auto& frame : c->frames)
+                EXPECT_TRUE(frame.sprite) << c->name << ": a frame without its picture";
+
+        auto box = unit->GetComponent<BoxCollider>();
+        ASSERT_TRUE(box);
+        EXPECT_GT(box->size().x, 0);
+        EXPECT_GT(box->size().y, 0);
+        EXPECT_TRUE(Child(*unit, "HUDFix"));
+        EXPECT_TRUE(Child(*unit, "centerPoint"));
+        auto locomotion = unit->GetComponent<LocomotionController>();
+        ASSERT_TRUE(locomotion);
+        EXPECT_GT(locomotion->maxSpeed, 0);
+        EXPECT_GT(locomotion->maxForce, 0);
+        EXPECT_TRUE(unit->GetComponent<SteeringForSeek>());
+        EXPECT_TRUE(unit->GetComponent<SteeringForSectorObstacle>());
+        EXPECT_TRUE(unit->GetComponent<Radar>());
+        DestroyImmediate(unit.Get());
+    }
+}
+
+TEST_F(BattleContent, HpBarsCarryTheirSliderAndTheBuffRowWhereUnitsTakeBuffs) {
+    struct Bar {
+        const char* name;
+        bool hero, buffs;
+    };
+    for (const Bar& bar :
+         {Bar{"PlayerHeroHUD", true, true}, Bar{"EnemyHeroHUD", true, true}, Bar{"PlayerSoliderHP", false, true},
+          Bar{"EnemySoliderHP", false, true}, Bar{"BuildingHP", false, false}}) {
+        SCOPED_TRACE(bar.name);
+        Handle<SceneObject> o = Make(std::string("NewPrefabs/BattleSystem/UI/") + bar.name);
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(o->GetComponent<HUD>());
+        if (bar.hero) {
+            Transform* slider = Child(*o, "Slider_HP");
+            ASSERT_TRUE(slider);
+            EXPECT_TRUE(slider->sceneObject().GetComponent<Slider>());
+        } else {
+            EXPECT_TRUE(o->GetComponent<Slider>());
+            // A tower's bar shows these two children.
+            EXPECT_TRUE(Child(*o, "Background"));
+            EXPECT_TRUE(Child(*o, "Fill"));
+        }
+        if (bar.buffs) EXPECT_TRUE(Child(*o, "Buff"));
+        DestroyImmediate(o.Get());
+    }
+    for (const char* number : {"PlayerGreen", "EnemyGreen", "PlayerRed", "EnemyRed"}) {
+        Handle<SceneObject> o = Make(std::string("NewPrefabs/BattleSystem/UI/") + number);
+        ASSERT_TRUE(o) << number;
+        EXPECT_TRUE(o->GetComponent<HpFontEffect>()) << number;
+        EXPECT_TRUE(o->GetComponent<Text>()) << number;
+        DestroyImmediate(o.Get());
+    }
+}
+
+TEST_F(BattleContent, ShotsHitsEffectsDustAndTerrainNamedByTheTablesExist) {
+    const json table = Table();
+    for (const json& arm : table["arms"]) {
+        for (const std::string& path : {"NewPrefabs/BattleSystem/Weapon/" + arm["shot"].get<std::string>(),
+                                        "SkillPrefabs/" + arm["hit"].get<std::string>()}) {
+            Handle<SceneObject> o = Make(path);
+            ASSERT_TRUE(o) << path;
+            auto sprite = o->GetComponent<SpriteRenderer>();
+            EXPECT_TRUE(sprite && sprite->sprite) << path << ": nothing to see";
+            DestroyImmediate(o.Get());
+        }
+    }
+    const json skills = ReadJson(fs::path(GARRISON_SAMPLE_DIR) / "tables" / "PBSkill.json");
+    for (const json& skill : skills["PBSkillList"]) {
+        if (!skill.contains("Effects") || skill["Effects"].get<long long>() == 0) continue;
+        Handle<SceneObject> o = Make("SkillPrefabs/" + std::to_string(skill["Effects"].get<long long>()));
+        EXPECT_TRUE(o) << skill["Effects"];
+        if (o) DestroyImmediate(o.Get());
+    }
+    for (const json& bg : table["backgrounds"]) {
+        const std::string id = bg["id"];
+        for (const char* who : {"Hero", "Solider"}) {
+            Handle<SceneObject> o = Make("NewEffect/Battle/yan_" + id + "_" + who);
+            EXPECT_TRUE(o) << id << who;
+            if (o) DestroyImmediate(o.Get());
+        }
+        for (int n = 0; n < 4; ++n) {
+            const std::string path = "HotUpdate/Texture/BattleScreen/" + id + "/" + id + "_" + std::to_string(n);
+            auto texture = Resources::Load<Texture2D>(path);
+            ASSERT_TRUE(texture) << path;
+            EXPECT_GT(texture->width(), 256) << path;
+        }
+    }
+}
+
+TEST_F(BattleContent, SoundsAreTemplatesWithAGeneratedClip) {
+    const json table = Table();
+    std::vector<std::pair<std::string, bool>> sounds = {{"BattleAudio/Battle_bg", true},
+                                                        {"BattleAudio/beginFight", false},
+                                                        {"BattleAudio/yiliao_hit_01", false},
+                                                        {"AtkAudio/" + table["deathSound"].get<std::string>(), false}};
+    for (const json& arm : table["arms"])
+        sounds.emplace_back("AtkAudio/" + arm["sound"].get<std::string>(), false);
+    for (const auto& [name, loops] : sounds) {
+        SCOPED_TRACE(name);
+        Handle<SceneObject> o = Make("AudioPrefabs/" + name);
+        ASSERT_TRUE(o);
+        auto source = o->GetComponent<AudioSource>();
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(source->clip);
+        EXPECT_GT(source->clip->length(), 0.1f);
+        EXPECT_EQ(source->loop, loops);
+        DestroyImmediate(o.Get());
+    }
+}
+
+// The scene's layout, read from the shipped scene file: world positions are sums of local ones (nothing in
+// the battle's layout is turned or scaled).
+struct Layout {
+    std::map<std::string, Vector2> world; // path → world position
+    std::map<std::string, std::vector<std::string>> children;
+    std::map<std::string, std::vector<std::string>> components;
+    std::map<std::string, json> object;
+
+    void Walk(const json& o, const std::string& parent, Vector2 origin) {
+        const std::string path = parent.empty() ? o.value("name", "GameObject") : parent + "/" + o.value("name", "");
+        Vector2 at = origin;
+        for (const json& c : o.value("components", json::array())) {
+            components[path].push_back(c["type"]);
+            if ((c["type"] == "Transform") && c.contains("localPosition"))
+                at = origin + Vector2(c["localPosition"][0].get<float>(), c["localPosition"][1].get<float>());
+        }
+        world[path] = at;
+        object[path] = o;
+        if (!parent.empty()) children[parent].push_back(o.value("name", ""));
+        for (const json& child : o.value("children", json::array()))
+            Walk(child, path, at);
+    }
+    bool Has(const std::string& path, const std::string& type) const {
+        auto found = components.find(path);
+        return found != components.end() &&
+               std::find(found->second.begin(), found->second.end(), type) != found->second.end();
+    }
+};
+
+TEST_F(BattleContent, TheBattleSceneHoldsWhatTheSetUpLooksUpAndItsPlayAreaLiesInsideThePathGrid) {
+    Layout layout;
+    const json scene = Scene();
+    for (const json& o : scene["objects"])
+        layout.Walk(o, "", {0, 0});
+    ASSERT_TRUE(layout.Has("Battle", "BattleSceneControl"));
+    ASSERT_TRUE(layout.Has("Battle", "BattleSystemControl"));
+    const std::vector<std::string> tiles = {"0", "1", "2", "3"};
+    EXPECT_EQ(layout.children["Battle/Map"], tiles);
+    for (const std::string& t : tiles)
+        EXPECT_TRUE(layout.Has("Battle/Map/" + t, "TextureBackedSprite")) << t;
+    const std::vector<std::string> groups = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
+    for (const char* holder : {"Battle/PlayerPoints", "Battle/EnemyPoints", "Battle/TDPoints"})
+        EXPECT_TRUE(layout.Has(holder, "RoleSpawn")) << holder;
+    EXPECT_EQ(layout.children["Battle/PlayerPoints"], groups);
+    EXPECT_EQ(layout.children["Battle/EnemyPoints"], groups);
+    const json table = Table();
+    for (const json& bg : table["backgrounds"]) {
+        const std::string wall = "BattleScreen/Map/Wall_" + bg["id"].get<std::string>();
+        EXPECT_TRUE(layout.world.count(wall + "/Wall")) << wall;
+    }
+    EXPECT_TRUE(layout.Has("Main Camera", "CameraControl"));
+    EXPECT_TRUE(layout.Has("Canvas", "CanvasScaler"));
+    EXPECT_TRUE(layout.Has("Canvas/LittleMap", "BattleLittleMap"));
+    EXPECT_TRUE(layout.world.count("Canvas/LittleMap/Map/UnitGo"));
+
+    // Everything that stands or walks lies on the path grid: every group's hero and its two rows of five
+    // soldiers (the formation's reach around the anchor), every tower point of the three backgrounds, and
+    // what the camera shows from either end of its line.
+    AStar grid;
+    const Vector2 low = grid.OriginPos;
+    const Vector2 high = low + Vector2(std::ceil(grid.MapWidth / AStar::CellSize) * AStar::CellSize,
+                                       std::ceil(grid.MapHeight / AStar::CellSize) * AStar::CellSize);
+    auto inside = [&](Vector2 p, const std::string& what) {
+        EXPECT_TRUE(p.x >= low.x && p.y >= low.y && p.x < high.x && p.y < high.y)
+            << what << " at (" << p.x << ", " << p.y << ") is off the path grid";
+    };
+    const float reach = 2.0f; // the soldiers' slots lie within 1.5 of their anchor; a unit's own size beyond
+    for (const char* side : {"Battle/PlayerPoints/", "Battle/EnemyPoints/"})
+        for (const std::string& g : groups)
+            for (Vector2 d :
+                 {Vector2(reach, reach), Vector2(-reach, reach), Vector2(reach, -reach), Vector2(-reach, -reach)})
+                inside(layout.world[side + g] + d, side + g);
+    const Vector2 towers = layout.world["Battle/TDPoints"];
+    const std::vector<Vector2> points10001 = {
+        {5.234f, 6.478f}, {8.146f, 6.021f}, {9.762f, 5.237f}, {11.165f, 4.471f}, {12.028f, 2.873f}};
+    const std::vector<Vector2> points10000 = {
+        {5.096f, 6.054f}, {7.466f, 5.602f}, {8.738f, 5.144f}, {10.195f, 4.129f}, {10.429f, 3.151f}};
+    for (const auto* points : {&points10000, &points10001})
+        for (Vector2 p : *points)
+            for (Vector2 d : {Vector2(0.6f, 0.6f), Vector2(-0.6f, -0.6f)})
+                inside(towers + p + d, "a tower point");
+    for (const json& c : layout.object["Main Camera"]["components"]) {
+        if (c["type"] != "CameraControl") continue;
+        for (const char* end : {"pos1", "pos2"}) {
+            Vector2 p(c[end][0].get<float>(), c[end][1].get<float>());
+            EXPECT_FLOAT_EQ(c[end][2].get<float>(), 0) << end;
+            // 3.6 units above and below, 16:9 across.
+            for (Vector2 d : {Vector2(6.4f, 3.6f), Vector2(-6.4f, -3.6f)})
+                inside(p + d * 0.98f, end);
+        }
+    }
+}
+
+} // namespace
+} // namespace garrison::testing

@@ -1,0 +1,179 @@
+// The skills' calls into the game assembly, against a small game of our own compiled by mcs.
+
+#include "battle/core/battle_notify.h"
+#include "battle/skills/hero_skill_manager.h"
+#include "battle/skills/skill_area.h"
+#include "battle/skills/skill_control.h"
+#include "battle/skills/skill_feature.h"
+#include "scripthost/script_host_manager.h"
+#include "skill_fixture.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace garrison {
+namespace {
+
+constexpr int kReadyArea = 903;
+int releases = 0;
+
+class ReadyArea : public ISkillArea {
+public:
+    bool ReleasePos(Vector3Box& posObj, Vector3Box&) override {
+        if (!posObj) {
+            ++releases;
+            posObj = std::make_shared<Vector3Ref>();
+        }
+        return true;
+    }
+    RoleList AreaRole() override { return std::make_shared<std::vector<RoleHandle>>(); }
+    void Init(SkillRecord, RoleHandle, bool) override {}
+};
+
+class SkillGameTest : public testing::SkillTest {
+protected:
+    void SetUp() override {
+        SkillTest::SetUp();
+        ScriptHostManager::InstanceAppDomain(testing::ReadBytes(GARRISON_SKILL_GAME_FIXTURE),
+                                             testing::ReadBytes(std::string(GARRISON_SKILL_GAME_FIXTURE) + ".mdb"));
+        Game("Reset");
+        releases = 0;
+        SKillAreaFactory::Register(kReadyArea,
+                                   [] { return std::shared_ptr<ISkillArea>(std::make_shared<ReadyArea>()); });
+        Handle<SceneObject> canvas = SceneObject::Create("Canvas", nullptr, true);
+        Handle<SceneObject> ui = SceneObject::Create("BattleUI", &canvas->transform(), true);
+        Handle<SceneObject> bar = SceneObject::Create("CountrySkill", &ui->transform(), true);
+        for (const char* name : {"0", "1", "2", "3"}) {
+            Handle<SceneObject> object = SceneObject::Create(name, &bar->transform(), true);
+            Handle<HeroSkillManager> button = object->AddComponent<HeroSkillManager>();
+            button->lvLimmit = SceneObject::Create("lock", &object->transform(), true);
+            button->lvLimmit->SetActive(false);
+        }
+        BattleSystemManager& manager = BattleSystemManager::Instance();
+        manager.playerSkillManager = std::make_shared<SkillManager>(true);
+        manager.enemySkillManager = std::make_shared<SkillManager>(false);
+    }
+    void TearDown() override {
+        ScriptHostManager::Reset();
+        SkillTest::TearDown();
+    }
+    static Value Game(const std::string& method, std::vector<Value> args = {}) {
+        auto steps =
+            std::array{InvokeStack{.Name = method, .param = std::make_shared<std::vector<Value>>(std::move(args))}};
+        return ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
+    }
+    static std::string TakeNotes() { return Game("TakeNotes").AsString(); }
+
+    static std::shared_ptr<testing::CountingBehavior> Carry(int id, const char* name, bool isPlayer, int type = 0) {
+        SkillRecord skill = Skill(id);
+        skill->Name = name;
+        skill->Type = type;
+        return std::make_shared<testing::CountingBehavior>(skill, isPlayer);
+    }
+    static SkillRecord Job(int id, int open, float aloneCD) {
+        SkillRecord skill = Skill(id);
+        skill->Open = open;
+        skill->AloneCD = aloneCD;
+        skill->SelectAreaType = kReadyArea;
+        skill->BeatCount = 1;
+        skill->HarmRepeat = 1;
+        return skill;
+    }
+    static std::shared_ptr<ActorSkillData> Side(std::vector<SkillRecord> jobs) {
+        auto data = std::make_shared<ActorSkillData>();
+        *data->JobSkillList = std::move(jobs);
+        return data;
+    }
+    static SkillManager& Player() { return *BattleSystemManager::Instance().playerSkillManager; }
+};
+
+TEST_F(SkillGameTest, APlayerCarrySkillShowsItsCounterAndGoesOffWhenTheGameSaysSo) {
+    ASSERT_TRUE(BattleNotify::HasFacade());
+    auto head = Carry(1001, "Thunder", true);
+    auto counter = Carry(2001, "Shield", false, 8);
+    head->SetchildSkillBehavior(counter);
+    SkillFeature feature(head, true);
+    feature.Execute();
+    EXPECT_EQ(TakeNotes(), "BattleCarry_PLAYER_CARRY:Thunder/1001<Shield/2001:action");
+    EXPECT_EQ(head->executed, 0);
+    Game("Release");
+    EXPECT_EQ(head->executed, 1);
+    EXPECT_EQ(counter->executed, 0);
+}
+
+TEST_F(SkillGameTest, AnEnemyCarrySkillGoesOffAtOnceWithABannerWithoutAction) {
+    auto head = Carry(3001, "Fire", false);
+    SkillFeature feature(head, false);
+    feature.Execute();
+    EXPECT_EQ(TakeNotes(), "BattleCarry_ENEMY_CARRY:Fire/3001:null");
+    EXPECT_EQ(head->executed, 1);
+    EXPECT_TRUE(feature.IsOver());
+}
+
+TEST_F(SkillGameTest, TheBannerCheckShowsAMissingBannerAgainOnceWithoutASecondRelease) {
+    for (bool shown : {true, false}) {
+        Game("Reset");
+        Game("SetBannerShown", {Value::Boolean(shown)});
+        auto head = Carry(1001, "Thunder", true);
+        SkillFeature feature(head, true);
+        for (int beat = 0; beat < 2; ++beat) {
+            UnstartedRoutine camera = head->EffectPlayCallback()(Vector3{1, 1, 0});
+            Routines::Start(std::move(*camera));
+        }
+        EXPECT_EQ(TakeNotes(), shown ? "" : "BattleCarry_PLAYER_CARRY:Thunder/1001:action");
+        EXPECT_EQ(Game("MediatorDestroys").AsInt(), shown ? 0 : 1);
+        if (!shown) Game("Release");
+        EXPECT_EQ(head->executed, 0);
+    }
+}
+
+TEST_F(SkillGameTest, ThePlayersLevelOpensTheJobSkills) {
+    Game("SetUser", {ToValue(10), ToValue(77)});
+    auto control = std::make_shared<SkillControl>();
+    control->InitJobSkill(Side({Job(11, 1, 5), Job(12, 10, 5), Job(13, 11, 5)}), nullptr);
+    EXPECT_EQ(Player().otherListSkill->size(), 2u);
+    EXPECT_TRUE(control->skillList[1]->skillData);
+    EXPECT_FALSE(control->skillList[2]->skillData);
+    EXPECT_TRUE(control->skillList[2]->lvLimmit->activeSelf());
+}
+
+TEST_F(SkillGameTest, InAutomaticModeAReadyPlayerSkillIsReleased) {
+    auto control = std::make_shared<SkillControl>();
+    control->InitJobSkill(Side({Job(11, 1, 1)}), nullptr);
+    Player().Start();
+    Seconds(1.1f);
+    EXPECT_EQ(releases, 0); // manual mode: the button releases it
+    Game("SetAuto", {Value::Boolean(true)});
+    Seconds(0.1f);
+    EXPECT_EQ(releases, 1);
+}
+
+TEST_F(SkillGameTest, TheStoryCopyOpensThePlotForItsFirstReadySkillOnly) {
+    Game("SetAuto", {Value::Boolean(true)});
+    auto story = std::make_shared<FBSkillControl>();
+    story->InitJobSkill(Side({Job(21, 1, 1), Job(22, 1, 1.5f)}), nullptr);
+    Player().Start();
+    Seconds(1.1f);
+    EXPECT_EQ(Game("Plots").AsInt(), 1);
+    EXPECT_TRUE(Game("PlotGotTheControl").AsBool());
+    EXPECT_EQ(releases, 0); // the first ready skill opened the plot instead
+    Seconds(0.5f);
+    EXPECT_EQ(releases, 2); // that one on the next tick, the second when ready
+    EXPECT_EQ(Game("Plots").AsInt(), 1);
+}
+
+TEST_F(SkillGameTest, ATeamBattlePutsTheLocalMembersSkillOnButton3UnderTheUsersId) {
+    Game("SetUser", {ToValue(1), ToValue(4242)});
+    BattleSystemManager::Instance().battleSystemData->TeamData = std::make_shared<TeamData>();
+    BattleSystemManager::Instance().battleSystemData->TeamData->Group = 2;
+    auto control = std::make_shared<TeamSkillControl>();
+    control->InitJobSkill(Side({Job(11, 1, 5), Job(12, 1, 5), Job(13, 1, 5)}), nullptr);
+    ASSERT_TRUE(control->skillList[3]->skillData);
+    EXPECT_EQ(control->skillList[3]->skillData->skillData->ID, 4242);
+    EXPECT_EQ(control->skillList[3]->skillData->skillData->skillProperty->Id, 13);
+}
+
+} // namespace
+} // namespace garrison
