@@ -9,8 +9,8 @@
 //   Resources/HotUpdate/NewPrefabs/BattleSystem/{UI,Weapon}    HP bars, floating numbers, shots
 //   Resources/HotUpdate/SkillPrefabs, NewEffect/Battle         hit and skill effects, dust
 //   Resources/HotUpdate/AudioPrefabs/..., BattleSound/*.wav    sound templates and their generated sounds
-// Everything is a pure function of the tables: the same tables give the same bytes, and a file whose bytes
-// are unchanged is not written again.
+// Everything is a pure function of the tables: the same tables give the same bytes, a file whose bytes are
+// unchanged is not written again, and files of the generator's own folders that it no longer makes are removed.
 
 #include <nlohmann/json.hpp>
 
@@ -36,9 +36,11 @@ constexpr float kUnitPixels = 100; // pixels a world unit: the sprites' own size
 
 fs::path gOut;
 int gWritten = 0;
+std::set<fs::path> gMade; // every file of this run, written or unchanged
 
 void WriteIfChanged(const fs::path& relative, const std::string& bytes) {
     fs::path file = gOut / relative;
+    gMade.insert(file.lexically_normal());
     {
         std::ifstream in(file, std::ios::binary);
         if (in) {
@@ -67,8 +69,8 @@ std::string Num(double v) {
     return s;
 }
 
-float Round3(double v) {
-    return static_cast<float>(std::round(v * 1000) / 1000);
+double Round3(double v) {
+    return std::round(v * 1000) / 1000;
 }
 
 // A small deterministic generator for the scattered terrain details and the noise of the sounds.
@@ -88,16 +90,14 @@ struct Palette {
     std::string main, dark, light;
 };
 
-enum class Pose { Base, Run0, Run1, Aim, Flash, Recoil, Die0, Die1, Die2 };
+enum class Pose { Base, Run, Aim, Flash, Recoil, Die0, Die1, Die2 };
 
 const char* PoseName(Pose p) {
     switch (p) {
     case Pose::Base:
         return "base";
-    case Pose::Run0:
-        return "run0";
-    case Pose::Run1:
-        return "run1";
+    case Pose::Run:
+        return "run";
     case Pose::Aim:
         return "aim";
     case Pose::Flash:
@@ -283,7 +283,7 @@ std::string Body(const Look& look, const Palette& c, double recoil, int step) {
 std::string UnitSvg(const Look& look, const Palette& c, int pixels, double angle, Pose pose) {
     const bool dying = pose == Pose::Die0 || pose == Pose::Die1 || pose == Pose::Die2;
     double recoil = pose == Pose::Recoil ? 0.12 : pose == Pose::Aim ? -0.03 : 0;
-    int step = pose == Pose::Run1 ? 1 : 0;
+    int step = pose == Pose::Run ? 1 : 0;
     double turn = pose == Pose::Die1 ? 25 : pose == Pose::Die2 ? 40 : 0;
     const bool flying = look.kind == "aircraft";
     const bool tower = look.kind == "tower";
@@ -375,7 +375,7 @@ std::vector<ClipSpec> Clips() {
     for (auto [name, angle] : facing)
         clips.push_back({std::string("idle") + name, angle, {Pose::Base}, 4, false});
     for (auto [name, angle] : facing)
-        clips.push_back({std::string("run") + name, angle, {Pose::Run0, Pose::Run1}, 8, false});
+        clips.push_back({std::string("run") + name, angle, {Pose::Base, Pose::Run}, 8, false}); // Base is step 0
     clips.push_back({"die45-up", 135, {Pose::Die0, Pose::Die1, Pose::Die2}, 6, true});
     clips.push_back({"die45-down", 315, {Pose::Die0, Pose::Die1, Pose::Die2}, 6, true});
     return clips;
@@ -404,7 +404,7 @@ struct Arm {
 };
 
 struct Kind {
-    double scale = 1, speed = 1;
+    double scale = 1;
 };
 
 void WriteUnit(const Json& model, const Arm& arm, const Kind& kind, const Palette& c) {
@@ -436,10 +436,7 @@ void WriteUnit(const Json& model, const Arm& arm, const Kind& kind, const Palett
         {{"type", "SpriteAnimator"}, {"library", library}, {"playAutomatically", false}},
         {{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec({0, 0, 0})}, {"size", Vec({w, h, 0.1})}},
         // Movement: the spawner sets the speed from the unit's record; these are the template's own limits.
-        {{"type", "LocomotionController"},
-         {"mass", 1},
-         {"maxSpeed", Round3(kind.speed > 0 ? 1.2 : 0.01)},
-         {"maxForce", 20}},
+        {{"type", "LocomotionController"}, {"mass", 1}, {"maxSpeed", 1.2}, {"maxForce", 20}},
         {{"type", "SteeringForSeek"}, {"weight", 1}, {"maxSpeed", 1.2}},
         {{"type", "SteeringForSectorObstacle"},
          {"weight", 0.6},
@@ -948,10 +945,16 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
     Json objects = Json::array();
     // The camera slides on the line between the two armies in the plane z = 0, where units stand at
     // z = y / 10 on both sides of it: its clip planes reach far before and behind it.
-    const double p1x = kPlayerX - 0.3, p1y = kPlayerY - 0.2, p2x = 2.0, p2y = 7.0;
+    // Until the towers fall the camera keeps the target it starts with, the point of its line nearest to the
+    // origin. The line runs through the middle between the two armies at a right angle to the origin's
+    // direction, so that it rests where the armies meet; it reaches 5.5 either way, as far as the view stays
+    // on the field.
+    const double mx = (kPlayerX + kEnemyX) / 2, my = (kPlayerY + kEnemyY) / 2, ml = std::hypot(mx, my);
+    const double dx = my / ml, dy = -mx / ml; // towards the enemy
+    const double p1x = mx - 5.5 * dx, p1y = my - 5.5 * dy, p2x = mx + 5.5 * dx, p2y = my + 5.5 * dy;
     objects.push_back({{"name", "Main Camera"},
                        {"tag", "MainCamera"},
-                       {"components", Json::array({Transform({p1x, p1y, 0}),
+                       {"components", Json::array({Transform({mx, my, 0}),
                                                    {{"type", "Camera"},
                                                     {"orthographic", true},
                                                     {"orthographicSize", 3.6},
@@ -1047,7 +1050,9 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
                                         "MiddleRight")})),
                    })),
             Object("LittleMap",
-                   Json::array({Rt({1, 1}, {1, 1}, {1, 1}, {232, 140}, {-12, -46}),
+                   // Lower right, away from where the armies stand, and drawn over the HP bars' layer.
+                   Json::array({Rt({1, 0}, {1, 0}, {1, 0}, {232, 140}, {-12, 12}),
+                                {{"type", "Canvas"}, {"overrideSorting", true}, {"sortingOrder", 5}},
                                 ImageOf("#0A0F14C8"),
                                 {{"type", "BattleLittleMap"},
                                  {"mapCamera", "@Battle/Map"},
@@ -1072,6 +1077,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: garrison-battle-art TABLE SKILLS OUT\n";
         return 1;
     }
+    std::string reading;
     try {
         auto readJson = [](const char* file) {
             std::ifstream in(file);
@@ -1086,12 +1092,14 @@ int main(int argc, char** argv) {
         const Json skills = readJson(argv[2]);
         gOut = argv[3];
 
+        // A key missing from a table or of the wrong kind names the table it is missing from.
+        reading = argv[1];
         std::map<std::string, Palette> palettes;
         for (const auto& [side, c] : table.at("sides").items())
             palettes[side] = {c.at("main"), c.at("dark"), c.at("light")};
         std::map<std::string, Kind> kinds;
         for (const auto& [name, k] : table.at("kinds").items())
-            kinds[name] = {k.at("scale"), k.at("speed")};
+            kinds[name] = {k.at("scale")};
         std::map<std::string, Arm> arms;
         for (const Json& a : table.at("arms")) {
             Arm arm;
@@ -1133,6 +1141,7 @@ int main(int argc, char** argv) {
         }
         // Skill effects and sounds named by the skill table.
         std::set<long long> effects, skillSounds;
+        reading = argv[2];
         for (const Json& skill : skills.at("PBSkillList")) {
             if (skill.contains("Effects") && skill.at("Effects").get<long long>() != 0)
                 effects.insert(skill.at("Effects").get<long long>());
@@ -1148,6 +1157,7 @@ int main(int argc, char** argv) {
             WriteSound("SkillAudio", "Audio_" + std::to_string(n), chime, false, 0.7);
         }
 
+        reading = argv[1];
         // Battle music and the general sounds.
         WriteSound("BattleAudio", "Battle_bg", BattleMusic(), true, 0.45);
         WriteSound("BattleAudio", "beginFight",
@@ -1177,10 +1187,33 @@ int main(int argc, char** argv) {
         WriteInterface(table.at("sides"));
         WriteMiniMap(table.at("backgrounds").at(1));
         WriteScene(table, wallCentres);
+    } catch (const Json::exception& e) {
+        std::cerr << "garrison-battle-art: " << reading << ": " << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "garrison-battle-art: " << e.what() << "\n";
         return 1;
     }
-    std::cout << "garrison-battle-art: " << gWritten << " files written to " << gOut.string() << "\n";
+    // Files of an earlier run that this one no longer makes would otherwise be packed along. Only the folders
+    // that are this generator's own are swept, so an OUT that holds other content keeps it.
+    int removed = 0;
+    std::vector<fs::path> stale;
+    const char* own[] = {"Resources/HotUpdate/BattleArt",
+                         "Resources/HotUpdate/BattleSound",
+                         "Resources/HotUpdate/NewPrefabs/BattleSystem",
+                         "Resources/HotUpdate/Texture/BattleScreen",
+                         "Resources/HotUpdate/SkillPrefabs",
+                         "Resources/HotUpdate/NewEffect/Battle",
+                         "Resources/HotUpdate/AudioPrefabs"};
+    for (const char* folder : own) {
+        if (!fs::is_directory(gOut / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(gOut / folder))
+            if (entry.is_regular_file() && !gMade.count(entry.path().lexically_normal())) stale.push_back(entry.path());
+    }
+    for (const fs::path& file : stale)
+        removed += fs::remove(file) ? 1 : 0;
+    std::cout << "garrison-battle-art: " << gWritten << " files written to " << gOut.string();
+    if (removed > 0) std::cout << ", " << removed << " no longer made removed";
+    std::cout << "\n";
     return 0;
 }

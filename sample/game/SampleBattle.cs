@@ -1,7 +1,8 @@
 // One battle as the game plays it: the battle input from the sample's army table, the battle hooks, the
 // preload of the unit templates, skill effects and sounds the input needs, then the scene "Battle", whose battle
 // control starts the mode of the input's battle type. The hooks print the result and close the battle; with
-// --repeat the next battle follows, and after the last one --quit quits with the battlefield still on screen.
+// --repeat the next battle follows, and after the last one --quit quits with the battlefield still on screen
+// (that battle is not closed).
 //
 // The sample's battle clock: once the battle plays, a battle still undecided after TimeLimitSeconds of game time
 // is over, and lost: the scene's finish runs, and with it the finish hook.
@@ -65,14 +66,20 @@ public class SampleBattle : Behaviour {
         scene.OnFinish();
     }
 
-    // The finish hook's result is in: the battle closes, then the next one or the end of the run.
+    // The finish hook's result is in: the battle closes, then the next one follows. After the last one, --quit
+    // ends the run at once, with the battlefield still on screen: the close would clear it, and the process ends
+    // anyway.
     public static void Finished() {
         if (runner == null) return;
         runner.clockRunning = false;
         runner.fought++;
+        bool last = runner.fought >= GameOptions.Repeat;
+        if (last && GameOptions.Quit) {
+            Application.Quit();
+            return;
+        }
         BattleSystemManager.Instance.OnClose();
-        if (runner.fought < GameOptions.Repeat) runner.StartCoroutine(runner.Next());
-        else if (GameOptions.Quit) Application.Quit();
+        if (!last) runner.StartCoroutine(runner.Next());
     }
 
     // The next battle starts on the next frame, outside the close.

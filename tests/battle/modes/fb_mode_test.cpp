@@ -11,6 +11,7 @@
 #include "battle/skills/skill_control.h"
 #include "battle/skills/skill_manager.h"
 #include "battle/units/role_control.h"
+#include "battle/units/steering.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
@@ -20,6 +21,7 @@
 #include "scripthost/script_host_manager.h"
 #include "world_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -282,6 +284,60 @@ TEST_F(FBModeTest, TheFinishCountsWholeSecondsAndHandsTheLiveDamageMapToTheHooks
     auto damage = FromValue<std::shared_ptr<OrderedMap<int, int64_t>>>(hooks->finishData);
     EXPECT_EQ(damage, scene->HeroBattleDamageMap) << "the map itself, not a copy";
     EXPECT_EQ(damage->at(7), 500);
+}
+
+// A mode that replaces the base finish with the frame's own finish.
+class OwnFinishMode : public ModeScene {
+public:
+    explicit OwnFinishMode(BattleSystemManager& manager) : ModeScene(manager, ModeTraits{}) {}
+    void OnFinish() override { OwnFinish(steps); }
+    OwnFinishSteps steps;
+};
+
+TEST_F(FBModeTest, TheOwnFinishStopsTheActiveUnitsKeepsTheSchedulersAndLogsAroundTheClock) {
+    for (bool activeSelf : {false, true}) {
+        SCOPED_TRACE(activeSelf ? "own object" : "object and parents");
+        auto hooks = std::make_shared<RecordingHooks>();
+        Manager().hotBattleScene = hooks;
+        auto mode = std::make_shared<OwnFinishMode>(Manager());
+        mode->battleSystemData = data;
+        auto moving = [](RoleHandle unit) {
+            unit->locomotion = unit->sceneObject().AddComponent<LocomotionController>();
+            return unit;
+        };
+        RoleHandle active = moving(Unit(ActorType::Hero, true));
+        RoleHandle hidden = moving(Unit(ActorType::Soldier, true));
+        hidden->sceneObject().SetActive(false);
+        Handle<SceneObject> parent = SceneObject::Create("hidden parent");
+        RoleHandle underHidden = moving(Unit(ActorType::Hero, false));
+        underHidden->transform().SetParent(&parent->transform());
+        parent->SetActive(false);
+        mode->SetplayerRoleMap(Groups({{0, List({active, hidden})}}));
+        mode->SetenemyRoleMap(Groups({{0, List({underHidden})}}));
+
+        Manager().playerSkillManager = std::make_shared<SkillManager>(true);
+        Manager().playerSkillManager->Start();
+        data->BattleTime->StartTime = static_cast<float>(Time::time()) - 5.5f;
+        Time::SetTimeScale(0);
+        std::vector<std::string> order;
+        mode->steps.activeSelf = activeSelf;
+        mode->steps.data = Value::Text("data");
+        mode->steps.logLine = [&] {
+            order.push_back(fmt::format("log {} {}", Time::timeScale(), data->BattleTime->TotalTime));
+        };
+        mode->steps.clockLogLine = [&] { order.push_back(fmt::format("clock {}", data->BattleTime->TotalTime)); };
+        mode->OnFinish();
+
+        EXPECT_EQ(order, (std::vector<std::string>{"log 1 0", "clock 5"}));
+        Frames(1); // destroyed components go at the end of the frame
+        EXPECT_FALSE(active->locomotion.Alive());
+        EXPECT_TRUE(hidden->locomotion.Alive()) << "an inactive unit keeps moving parts";
+        EXPECT_EQ(static_cast<bool>(underHidden->locomotion.Alive()), !activeSelf);
+        EXPECT_TRUE(Manager().playerSkillManager->updateCoroutine) << "the close stops the schedulers, not this";
+        ASSERT_EQ(hooks->calls, (std::vector<std::string>{"OnFinish"}));
+        EXPECT_EQ(hooks->finishData.AsString(), "data");
+        data->BattleTime->TotalTime = 0;
+    }
 }
 
 TEST_F(FBModeTest, TheTearDownClosesTheChallengePlot) {
