@@ -480,11 +480,15 @@ TEST_F(FaultyServer, TheFirstRunCopyListsOnlyTheShippedFilesThatAreThere) {
 
 // ---- late answers
 
-TEST_F(FaultyServer, AnAnswerLaterThanTheFirstTimeOutFollowsAReSendAndStillContinuesTheStart) {
-    // The first send and the re-send at 3 s both wait 5 s: the first answer comes between the first and the
-    // second time-out, and is taken. The time-outs count frames of the game's clock, which on a loaded machine
-    // falls behind the real one, so the answer keeps well clear of both.
-    Serve serve(folder_ / "server", dir_, {"--delay", "/GamePay/index.php/svrconfigApi/getchannelid=5000"});
+TEST_F(FaultyServer, AFirstAnswerLaterThanTheFirstTimeOutIsOvertakenByTheReSendAndTheStartContinues) {
+    // Only the first send is answered late, long after the re-send at 3 s, whose answer comes at once and is
+    // taken. The time-outs count the game's clock, which on a loaded machine falls behind the real one, so the
+    // late answer is kept far from every time-out rather than between two of them.
+    fs::path config = dir_ / "serve.json";
+    std::ofstream(config) << nlohmann::json{
+        {"faults", {{{"path", "/GamePay/index.php/svrconfigApi/getchannelid"}, {"delay", 30000}, {"times", 1}}}}}
+                                 .dump();
+    Serve serve(folder_ / "server", dir_, {"--config", config.string()});
     auto start = std::chrono::steady_clock::now();
     ClientRun run = Run(serve);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -493,7 +497,8 @@ TEST_F(FaultyServer, AnAnswerLaterThanTheFirstTimeOutFollowsAReSendAndStillConti
     EXPECT_TRUE(Has(run.output, "http access callCount:1")) << run.output;
     EXPECT_FALSE(Has(run.output, "http access callCount:2")) << run.output;
     EXPECT_FALSE(Has(run.output, "message box: ")) << run.output;
-    EXPECT_GE(seconds, 5.0);
+    EXPECT_GE(seconds, 3.0);
+    EXPECT_LT(seconds, 30.0) << "the run waited for the overtaken answer";
     ExpectUpdated();
 }
 

@@ -67,7 +67,7 @@ void BattleAudioCache::StopAudio(Handle<Transform> audio) {
     // The music handed back here is no longer the music: the pool may lend the same instance to the next
     // caller, which a later stop or switch of the music must not cut off.
     if (audio == _mainBackgroundMusic) _mainBackgroundMusic = nullptr;
-    CachePoolHelper::GiveBack(audio->sceneObjectHandle(), false);
+    CachePoolHelper::Recall(audio->sceneObjectHandle(), false);
 }
 
 void BattleAudioCache::PlayTimed(const std::string& name, const std::string& folder, int limit, float time) {

@@ -43,7 +43,7 @@ public:
     Handle<Transform> PlayBackgroundMusic(const std::string& name);
     // Hands the current music back and forgets it.
     void StopPlayBackgroundMusic();
-    // Hands a sound back; null, or one that is not out of the pool, does nothing.
+    // Hands a sound back, a timed one before its time too; null, or one that is not out of the pool, does nothing.
     void StopAudio(Handle<Transform> audio);
     // Timed sounds: out for `time` seconds, then handed back.
     void PlaySoundEffect(const std::string& name, float time);

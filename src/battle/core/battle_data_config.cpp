@@ -142,6 +142,7 @@ GARRISON_REFLECT(CacheObjectData) {
 }
 
 GARRISON_REFLECT(BattleDataConfig) {
+    r.StaticField("instance", &BattleDataConfig::instance);
     r.StaticProperty("Instance", &BattleDataConfig::Instance, &BattleDataConfig::SetInstance);
     r.Field("soundPath", &BattleDataConfig::soundPath);
     r.Field("audioSoundList", &BattleDataConfig::audioSoundList);

@@ -79,7 +79,9 @@ void BattleSceneReadyState::Enter(Handle<BattleSceneControl> enter) {
 void BattleSceneReadyState::Excutor(Handle<BattleSceneControl> enter) {
     if (isStart) return;
     SceneRef scene = enter->GetBattleScene();
+    uint64_t closesBefore = BattleSystemManager::CloseCount();
     if (!scene || !scene->WaitBattleStart()) return;
+    if (BattleSystemManager::CloseCount() != closesBefore) return; // the start test closed the battle
     isStart = true;
     if (HeroStoryConfigType() == kStoryPlaysAtOnce && CurrentBattleType() == BattleType::HeroStory) {
         enter->GetFSMMachine()->SetCurrentStateTransition(FSMStateTranstion::Playing);

@@ -187,16 +187,20 @@ void BattleSystemManager::StartCatalogMode(BattleType type) {
 }
 
 void BattleSystemManager::StartModeScene(SceneRef scene, std::string_view notification) {
-    // The scene's init and the game's answer to the notification may close the battle; stay alive through it.
+    // The scene's init and the game's answer to the notification may close the battle: stay alive through it
+    // and go no further.
     std::shared_ptr<BattleSystemManager> keep = Slot().get() == this ? Slot() : nullptr;
     Handle<BattleSceneControl> control = SceneObject::FindObjectOfType<BattleSceneControl>();
     if (!control) return Log::Error("battle: the battle scene has no BattleSceneControl; nothing starts");
     if (!scene) return Log::Error("battle: no scene was made for the mode; nothing starts");
+    uint64_t closesBefore = closes;
     battleSceneCtrl = control;
     control->SetBattleScene(std::move(scene));
     battleScene = control->GetBattleScene();
     control->OnInit();
+    if (closes != closesBefore) return;
     BattleNotify::Send(notification);
+    if (closes != closesBefore) return;
     StartBattle();
 }
 

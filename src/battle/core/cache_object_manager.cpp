@@ -81,7 +81,7 @@ Handle<Transform> CacheObjectManager::PlayWeapon(const std::string& name) {
 }
 
 void CacheObjectManager::Stop(Handle<Transform> tran) {
-    if (tran) CachePoolHelper::GiveBack(tran->sceneObjectHandle(), false);
+    if (tran) CachePoolHelper::Recall(tran->sceneObjectHandle(), false);
 }
 
 Handle<Transform> CacheObjectManager::PlayHP(const std::string& name) {

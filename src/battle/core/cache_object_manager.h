@@ -49,7 +49,7 @@ public:
     Handle<Transform> PlaySkillEffect(const std::string& name, Vector3 newPos, Handle<Transform> parent);
     // A pooled projectile, or null.
     Handle<Transform> PlayWeapon(const std::string& name);
-    // Hands a pooled effect or projectile back; null does nothing.
+    // Hands a pooled effect or projectile back, a timed one before its time too; null does nothing.
     void Stop(Handle<Transform> tran);
     // A pooled floating number (active), or null; StopHP hands it back.
     Handle<Transform> PlayHP(const std::string& name);

@@ -100,15 +100,37 @@ bool CachePoolHelper::GiveBack(const Handle<SceneObject>& object, bool changePar
     return static_cast<bool>(object);
 }
 
-bool CachePoolHelper::LendToScene(const Handle<SceneObject>& object, float seconds) {
+namespace {
+
+// The current lend of each object out to a scene, by instance id: a timed return acts only for its own lend,
+// not for a later one of the same pooled instance.
+std::map<int, uint64_t>& Lends() {
+    static auto& lends = *new std::map<int, uint64_t>();
+    return lends;
+}
+
+ObjectList LentList() {
     BattleSystemManager* manager = BattleSystemManager::Current();
     SceneRef scene = manager != nullptr ? manager->battleScene : nullptr;
-    ObjectList lent = scene ? scene->poolListObj() : nullptr;
+    return scene ? scene->poolListObj() : nullptr;
+}
+
+} // namespace
+
+bool CachePoolHelper::LendToScene(const Handle<SceneObject>& object, float seconds) {
+    ObjectList lent = LentList();
     if (!lent || !object) return false;
     lent->push_back(object);
+    static uint64_t lastLend = 0;
+    const int id = object->GetInstanceID();
+    const uint64_t lend = ++lastLend;
+    Lends()[id] = lend;
     // The list, not the scene, is what the close empties: holding it tells whether the object is still lent.
     EnumCoroutine::Instance().DelayAction(
-        [object, lent] {
+        [object, lent, id, lend] {
+            auto current = Lends().find(id);
+            if (current == Lends().end() || current->second != lend) return;
+            Lends().erase(current);
             auto at = std::find(lent->begin(), lent->end(), object);
             if (at == lent->end()) return;
             lent->erase(at);
@@ -117,6 +139,20 @@ bool CachePoolHelper::LendToScene(const Handle<SceneObject>& object, float secon
         },
         seconds);
     return true;
+}
+
+bool CachePoolHelper::Recall(const Handle<SceneObject>& object, bool changeParent) {
+    if (SceneObject* readable = object.Raw()) {
+        auto current = Lends().find(readable->GetInstanceID());
+        if (current != Lends().end()) {
+            Lends().erase(current);
+            if (ObjectList lent = LentList()) {
+                auto at = std::find(lent->begin(), lent->end(), object);
+                if (at != lent->end()) lent->erase(at);
+            }
+        }
+    }
+    return GiveBack(object, changeParent);
 }
 
 void CachePoolHelper::AdvanceSlider(const Handle<Slider>& slider, int total) {

@@ -71,9 +71,12 @@ public:
     // the pool. True when it was handed back.
     static bool GiveBack(const Handle<SceneObject>& object, bool changeParent);
     // Lists `object` in the current battle scene's pooled objects and hands it back after `seconds` of game
-    // time, unless it left that list first (the scene's close destroys what is listed). False, listing
-    // nothing, when there is no battle scene.
+    // time, unless it left that list first (the scene's close destroys what is listed) or was recalled. False,
+    // listing nothing, when there is no battle scene.
     static bool LendToScene(const Handle<SceneObject>& object, float seconds);
+    // Hands `object` back before its time is up: it leaves the scene's list, so that its timed return does not
+    // cut short whoever takes it next and the scene's close does not destroy it in the pool.
+    static bool Recall(const Handle<SceneObject>& object, bool changeParent);
 
     // The preload routines' common body: `load` each entry in order; an entry it loaded (true) moves the slider
     // by 1 / total and takes one frame, one it skipped (false) neither. Ends early once `owner` is destroyed.

@@ -76,6 +76,9 @@ GARRISON_REFLECT(SwitchLayer) {
     r.Field("cameGo", &SwitchLayer::cameGo);
     r.Field("balck_StandOut", &SwitchLayer::balck_StandOut);
     r.Method("Switch", &SwitchLayer::Switch);
+    r.Method("Recover", [](SwitchLayer& self, Handle<SceneObject> go, std::string recoverLayerName, float wait) {
+        return Unstarted(self.Recover(std::move(go), std::move(recoverLayerName), wait));
+    });
 }
 
 } // namespace garrison

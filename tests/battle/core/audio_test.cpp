@@ -172,5 +172,27 @@ TEST_F(BattleAudio, ASoundTheClosedSceneTookIsNotHandedBackAgain) {
     }
 }
 
+TEST_F(BattleAudio, ASoundStoppedBeforeItsTimeIsNeitherCutFromItsNextUserNorDestroyedWithTheScene) {
+    OpenScene();
+    audio->PlaySoundEffect("beginFight", 0.5f);
+    ASSERT_EQ(scene->poolListObj()->size(), 1u);
+    Handle<SceneObject> first = scene->poolListObj()->front();
+    audio->StopAudio(HandleOf(&first->transform()));
+    EXPECT_TRUE(scene->poolListObj()->empty());
+
+    // The same instance plays again, for longer than the first time.
+    audio->PlaySoundEffect("beginFight", 2.0f);
+    ASSERT_EQ(scene->poolListObj()->size(), 1u);
+    ASSERT_EQ(scene->poolListObj()->front(), first);
+    Frames(40); // about 0.9 s
+    EXPECT_TRUE(first->activeSelf());
+    EXPECT_EQ(scene->poolListObj()->size(), 1u);
+
+    audio->StopAudio(HandleOf(&first->transform()));
+    CloseSceneObjects();
+    EXPECT_TRUE(first);
+    EXPECT_EQ(Free("beginFight"), 1);
+}
+
 } // namespace
 } // namespace garrison::testing

@@ -9,6 +9,7 @@
 #include "battle/skills/skill_manager.h"
 #include "battle/units/steering.h"
 #include "common/object_pool.h"
+#include "engine/platform/application.h"
 #include "engine/random.h"
 #include "engine/reflect.h"
 #include "engine/time.h"
@@ -350,6 +351,54 @@ TEST_F(EndOfBattle, TruncatesTheTimeStopsSchedulersAndTakesTheMoversAway) {
     EXPECT_FALSE((*mine)[0]->locomotion);
     EXPECT_FALSE((*theirs)[0]->locomotion);
     EXPECT_TRUE((*mine)[1]->locomotion);
+}
+
+// On the desktop editor the end of battle writes one damage text per side, the enemy's first; on a device none.
+TEST_F(EndOfBattle, EditorDamageReportSumsEachSideByHeroGroupAndArm) {
+    auto record = [](ActorType kind, bool isPlayer, int heroId, const char* heroName, const char* soldierName) {
+        auto r = std::make_shared<PersonProperty>();
+        r->AcotrType = kind;
+        r->IsPlayer = isPlayer;
+        r->HeroProperty = std::make_shared<HeroProperty>();
+        r->HeroProperty->ID = heroId;
+        r->HeroProperty->Name = heroName;
+        r->SoliderProperty = std::make_shared<SoliderProperty>();
+        r->SoliderProperty->Name = soldierName;
+        return r;
+    };
+    const PersonRecord hero = record(ActorType::Hero, true, 11, "Guan", "");
+    const PersonRecord pike1 = record(ActorType::Soldier, true, 11, "", "pike");
+    const PersonRecord pike2 = record(ActorType::Soldier, true, 11, "", "pike");
+    const PersonRecord archer = record(ActorType::Soldier, true, 12, "", "bow");
+    const PersonRecord foe = record(ActorType::Hero, false, 30, "Lu", "");
+    scene->SetRoleDamage(hero, 30);
+    scene->SetRoleDamage(pike1, 7);
+    scene->SetRoleDamage(pike2, 5);
+    scene->SetRoleDamage(archer, 4);
+    scene->SetRoleDamage(foe, 9);
+
+    const RuntimePlatform previous = Application::platform();
+    auto reports = [this](RuntimePlatform platform) {
+        Application::SetPlatform(platform);
+        LogCapture log(Log::Level::Error);
+        scene->OnFinish();
+        return LogCapture::Captured();
+    };
+    EXPECT_TRUE(reports(RuntimePlatform::Android).empty());
+    const std::vector<std::string> texts = reports(RuntimePlatform::WindowsEditor);
+    Application::SetPlatform(previous);
+
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string rule = "-----------------------------------------------------\n";
+    EXPECT_EQ(texts[0], "敌方伤害\n伤害总和:9\n武将伤害总和:9\n兵种伤害总和:0\n"
+                        "----------------------部队伤害-----------------------\n"
+                        "武将->Lu:9   兵种->:0   部队伤害总和:9\n" +
+                            rule + "----------------------兵种类型伤害总和---------------\n" + rule);
+    EXPECT_EQ(texts[1], "我方伤害\n伤害总和:46\n武将伤害总和:30\n兵种伤害总和:16\n"
+                        "----------------------部队伤害-----------------------\n"
+                        "武将->Guan:30   兵种->pike:12   部队伤害总和:42\n" +
+                            rule + "----------------------兵种类型伤害总和---------------\n" + "pike:12\nbow:4\n" +
+                            rule);
 }
 
 TEST_F(EndOfBattle, BattleBuffsCompoundPerEventAndSide) {

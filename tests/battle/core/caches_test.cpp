@@ -110,6 +110,13 @@ TEST_F(PreloadLists, TheInstanceIsBuiltOnceUntilTheGameDropsIt) {
     EXPECT_EQ(BattleDataConfig::Instance()->battleSystemData, next);
     EXPECT_TRUE(BattleDataConfig::Instance()->actorDic->empty());
     BattleDataConfig::SetInstance(nullptr);
+
+    // The game reaches the instance both as the property and as the plain static field behind it.
+    const TypeInfo& type = ClassType<BattleDataConfig>();
+    ASSERT_TRUE(type.FindField("Instance") && type.FindField("instance"));
+    EXPECT_TRUE(type.FindField("Instance")->isProperty);
+    EXPECT_FALSE(type.FindField("instance")->isProperty);
+    EXPECT_TRUE(type.FindField("instance")->isStatic);
 }
 
 // ---- The unit template cache ----
@@ -288,6 +295,32 @@ TEST_F(EffectCache, AnEffectTheClosedSceneDestroyedIsNotHandedBackLater) {
     Handle<Transform> next = effects->PlaySkill("501");
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->sceneObject().activeSelf());
+}
+
+TEST_F(EffectCache, AnEffectStoppedBeforeItsTimeIsNeitherCutFromItsNextUserNorDestroyedWithTheScene) {
+    WriteTemplate("SkillPrefabs/601");
+    OpenScene();
+    Handle<Transform> first = effects->PlaySkillEffect("601", 0.5f, {0, 0, 0});
+    ASSERT_TRUE(first);
+    effects->Stop(first);
+    EXPECT_FALSE(Lent(first->sceneObjectHandle()));
+
+    // The pool hands the same instance to the next timed play, for longer than the first one's time.
+    Handle<Transform> second = effects->PlaySkillEffect("601", 2.0f, {1, 0, 0});
+    ASSERT_EQ(second, first);
+    Frames(40); // about 0.9 s
+    EXPECT_TRUE(Lent(second->sceneObjectHandle()));
+    EXPECT_TRUE(second->sceneObject().activeSelf());
+    EXPECT_EQ(Out(), 1);
+
+    // Stopped early again, it waits in the pool when the scene closes.
+    effects->Stop(second);
+    CloseSceneObjects();
+    EXPECT_TRUE(second);
+    EXPECT_EQ(Free("601"), 1);
+    Frames(80);
+    EXPECT_EQ(Free("601"), 1);
+    EXPECT_EQ(Out(), 0);
 }
 
 } // namespace

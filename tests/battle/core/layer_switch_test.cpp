@@ -130,6 +130,26 @@ TEST_F(LayerSwitch, AUnitThatDiesInTheSpotlightLeavesNoDarkScreen) {
     EXPECT_EQ(counter->enables, 1) << "nothing to restore, so the camera is left alone";
 }
 
+// The game starts a restore of its own through the by-name call; it runs like the one a switch starts.
+TEST_F(LayerSwitch, TheGameCanStartARestoreByName) {
+    Handle<SceneObject> a = Unit("A");
+    spot->Switch(a, "UI", "Player", 5);
+    const TypeInfo* type = TypeInfo::Find("SwitchLayer");
+    ASSERT_NE(type, nullptr);
+    const MethodInfo* recover = type->FindMethod("Recover", 3);
+    ASSERT_NE(recover, nullptr);
+    std::vector<Value> args{Value::OfObject(a.Get()), Value::Text("Enemy"), Value(0.5f)};
+    auto routine = FromValue<UnstartedRoutine>(recover->Invoke(Value::OfObject(spot.Get()), args));
+    ASSERT_TRUE(routine);
+    spot->StartRoutine(std::move(*routine));
+    Seconds(0.3f);
+    EXPECT_EQ(LayerOf(a), "UI");
+    Seconds(0.4f);
+    EXPECT_EQ(LayerOf(a), "Enemy");
+    EXPECT_TRUE(spot->dic.empty()) << "the object's pending restore is forgotten";
+    EXPECT_FALSE(overlay->activeSelf());
+}
+
 TEST_F(LayerSwitch, NothingHappensWithoutAnObjectOrRenderers) {
     spot->Switch(Handle<SceneObject>(), "UI", "Player", 1);
     Handle<SceneObject> empty = SceneObject::Create("Empty");

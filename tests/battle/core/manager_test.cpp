@@ -42,11 +42,16 @@ public:
     Strings journal;
     bool canStart = false;
     bool canEnd = false;
-    std::function<void()> onEndTest; // runs inside WaitBattleEnd
-    std::vector<int> startPolls;     // the frames WaitBattleStart was asked in
-    RoleList group;                  // what GetBattleGroupList answers
+    std::function<void()> onEndTest;   // runs inside WaitBattleEnd
+    std::function<void()> onInit;      // runs inside OnInit
+    std::function<void()> onStartTest; // runs inside WaitBattleStart
+    std::vector<int> startPolls;       // the frames WaitBattleStart was asked in
+    RoleList group;                    // what GetBattleGroupList answers
 
-    void OnInit() override { journal.push_back("OnInit"); }
+    void OnInit() override {
+        journal.push_back("OnInit");
+        if (onInit) onInit();
+    }
     Routine OnStart() override {
         journal.push_back("OnStart");
         co_return;
@@ -54,6 +59,7 @@ public:
     void OnPlay() override { journal.push_back("OnPlay"); }
     bool WaitBattleStart() override {
         startPolls.push_back(Time::frameCount());
+        if (onStartTest) onStartTest();
         return canStart;
     }
     bool WaitBattleEnd() override {
@@ -236,6 +242,45 @@ TEST_F(ManagerTest, ABattleClosedInsideTheEndTestFinishesNothingAndClosesOnce) {
     EXPECT_EQ(mode->journal.size(), 4u);
 }
 
+TEST_F(ManagerTest, ABattleClosedDuringItsInitOrItsOpeningCheckGoesNoFurther) {
+    mode->onInit = [] { BattleSystemManager::Instance().OnClose(); };
+    int skippedBefore = BattleNotify::SkippedCount();
+    testing::LogCapture log(Log::Level::Error);
+    Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
+    EXPECT_TRUE(log.Captured().empty()) << log.Captured()[0];
+    EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnClose"}));
+    EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore) << "no open-UI notification";
+    EXPECT_EQ(StateNow(), FSMStateID::Null);
+    EXPECT_EQ(BattleSystemManager::Current(), nullptr);
+
+    // Closed inside the opening check: the opening animation is not asked for.
+    auto closing = std::make_shared<TestMode>();
+    closing->canStart = true;
+    closing->onStartTest = [] { BattleSystemManager::Instance().OnClose(); };
+    Manager().StartModeScene(closing, "OPEN_FB_BATTLE_UI");
+    ASSERT_EQ(StateNow(), FSMStateID::ReadyState);
+    skippedBefore = BattleNotify::SkippedCount();
+    for (int step = 0; step < 3; ++step)
+        control->GetFSMMachine()->FSMStateUpdate();
+    EXPECT_TRUE(log.Captured().empty()) << log.Captured()[0];
+    EXPECT_EQ(closing->journal, (Strings{"OnInit", "OnStart", "OnClose"}));
+    EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore) << "no opening animation was asked for";
+    EXPECT_EQ(closing->startPolls.size(), 1u);
+}
+
+TEST_F(ManagerTest, AModeStartInASceneWithoutAControllerLogsOneLineAndTouchesNothing) {
+    DestroyImmediate(control.Raw());
+    int skippedBefore = BattleNotify::SkippedCount();
+    testing::LogCapture log(Log::Level::Error);
+    Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
+    ASSERT_EQ(log.Captured().size(), 1u);
+    EXPECT_NE(log.Captured()[0].find("BattleSceneControl"), std::string::npos) << log.Captured()[0];
+    EXPECT_TRUE(mode->journal.empty());
+    EXPECT_FALSE(Manager().battleSceneCtrl);
+    EXPECT_EQ(Manager().LoadBattleScene(), nullptr);
+    EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore);
+}
+
 // The scene base's own tear-down, as the modes run it.
 class TearingMode : public TestMode {
 public:
@@ -283,34 +328,66 @@ TEST_F(ManagerTest, PlayingMakesTheBattleCameraFollow) {
 
 TEST_F(ManagerTest, StartersOfModesNotInThisBuildLogOneLineAndStartNothing) {
     using Starter = void (BattleSystemManager::*)();
+    using DriverStarter = void (BattleSystemControl::*)();
     struct Row {
         Starter starter;
+        DriverStarter driverStarter;
+        BattleType type;
         const char* sceneClass;
     };
     const Row rows[] = {
-        {&BattleSystemManager::StartFBBattleScene, "FBBattleScene"},
-        {&BattleSystemManager::StartAreanBattleScene, "AreanBattleScene"},
-        {&BattleSystemManager::StartTeamBattleScene, "TeamCopyBattleScene"},
-        {&BattleSystemManager::StartUnionPlundertBattleScene, "UnionPlunderBattleScene"},
-        {&BattleSystemManager::StartCityPointBattleScene, "CityPointBattleScene"},
-        {&BattleSystemManager::StartCityBossBattleScene, "CityBossBattleScene"},
-        {&BattleSystemManager::StartPlunderBattleScene, "PlunderBattleScene"},
-        {&BattleSystemManager::StartInvadeBattleScene, "InvadeBattleScene"},
-        {&BattleSystemManager::StartHedgingBattleScene, "HedgingBattleScene"},
-        {&BattleSystemManager::StartDeathHedgingBattleScene, "DeathHedgingBattleScene"},
-        {&BattleSystemManager::StartPlunderReportBattleScene, "PlunderReportBattleScene"},
-        {&BattleSystemManager::StartHeroStoryBattleScene, "HeroStoryBattleScene"},
-        {&BattleSystemManager::StartTowerPassBattleScene, "TowerPassBattleScene"},
-        {&BattleSystemManager::StartKingWayBattleScene, "KingWayBattleScene"},
-        {&BattleSystemManager::StartAGCopyBattleScene, "AGCopyBattleScene"},
+        {&BattleSystemManager::StartFBBattleScene, &BattleSystemControl::StartFBBattleScene, BattleType::PVE,
+         "FBBattleScene"},
+        {&BattleSystemManager::StartAreanBattleScene, &BattleSystemControl::StartAreanBattleScene, BattleType::Arena,
+         "AreanBattleScene"},
+        {&BattleSystemManager::StartTeamBattleScene, &BattleSystemControl::StartTeamBattleScene, BattleType::Team,
+         "TeamCopyBattleScene"},
+        {&BattleSystemManager::StartUnionPlundertBattleScene, &BattleSystemControl::StartUnionPlunderBattleScene,
+         BattleType::UnionPlunder, "UnionPlunderBattleScene"},
+        {&BattleSystemManager::StartCityPointBattleScene, &BattleSystemControl::StartCityPointBattleScene,
+         BattleType::CityPoint, "CityPointBattleScene"},
+        {&BattleSystemManager::StartCityBossBattleScene, &BattleSystemControl::StartCityBossBattleScene,
+         BattleType::CityBoss, "CityBossBattleScene"},
+        {&BattleSystemManager::StartPlunderBattleScene, &BattleSystemControl::StartPlunderBattleScene, BattleType::PVP,
+         "PlunderBattleScene"},
+        {&BattleSystemManager::StartInvadeBattleScene, &BattleSystemControl::StartInvadeBattleScene, BattleType::Invade,
+         "InvadeBattleScene"},
+        {&BattleSystemManager::StartHedgingBattleScene, &BattleSystemControl::StartHedgingBattleScene,
+         BattleType::Hedging, "HedgingBattleScene"},
+        {&BattleSystemManager::StartDeathHedgingBattleScene, &BattleSystemControl::StartDeathHedgingBattleScene,
+         BattleType::DeathHedging, "DeathHedgingBattleScene"},
+        {&BattleSystemManager::StartPlunderReportBattleScene, &BattleSystemControl::StartPlunderReportBattleScene,
+         BattleType::PlunderReport, "PlunderReportBattleScene"},
+        {&BattleSystemManager::StartHeroStoryBattleScene, &BattleSystemControl::StartHeroStoryBattleScene,
+         BattleType::HeroStory, "HeroStoryBattleScene"},
+        {&BattleSystemManager::StartTowerPassBattleScene, &BattleSystemControl::StartTowerPassBattleScene,
+         BattleType::TowerPass, "TowerPassBattleScene"},
+        {&BattleSystemManager::StartKingWayBattleScene, &BattleSystemControl::StartKingWayBattleScene,
+         BattleType::KingWay, "KingWayBattleScene"},
+        {&BattleSystemManager::StartAGCopyBattleScene, &BattleSystemControl::StartAGCopyBattleScene, BattleType::AGCopy,
+         "AGCopyBattleScene"},
     };
+    Handle<BattleSystemControl> driver = AddDriver();
     int skippedBefore = BattleNotify::SkippedCount();
+    int notBuilt = 0;
     for (const Row& row : rows) {
-        if (FindMode(BattleType::PVE)->create != nullptr) GTEST_SKIP() << "the modes are built";
+        const ModeRow* mode = FindMode(row.type);
+        ASSERT_NE(mode, nullptr) << row.sceneClass;
+        EXPECT_STREQ(mode->sceneClass, row.sceneClass);
+        if (mode->create != nullptr) continue; // a built mode really starts; other tests cover those
+        ++notBuilt;
         testing::LogCapture log(Log::Level::Error);
         (Manager().*row.starter)();
         ASSERT_EQ(log.Captured().size(), 1u) << row.sceneClass;
         EXPECT_NE(log.Captured()[0].find(row.sceneClass), std::string::npos) << log.Captured()[0];
+        // The driver's starter of the mode runs the manager's.
+        testing::LogCapture driverLog(Log::Level::Error);
+        (driver.Raw()->*row.driverStarter)();
+        ASSERT_EQ(driverLog.Captured().size(), 1u) << row.sceneClass;
+        EXPECT_NE(driverLog.Captured()[0].find(row.sceneClass), std::string::npos) << driverLog.Captured()[0];
+        EXPECT_EQ(control->GetBattleScene(), nullptr) << row.sceneClass;
+        EXPECT_EQ(StateNow(), FSMStateID::Null) << row.sceneClass;
+        EXPECT_FALSE(Manager().battleSceneCtrl) << row.sceneClass;
     }
     // Types without a mode start nothing and say nothing.
     for (BattleType type : {BattleType::None, BattleType::UnionBoss, BattleType::WorldBoss, BattleType(99)}) {
@@ -322,6 +399,7 @@ TEST_F(ManagerTest, StartersOfModesNotInThisBuildLogOneLineAndStartNothing) {
     EXPECT_EQ(StateNow(), FSMStateID::Null);
     EXPECT_FALSE(Manager().battleSceneCtrl);
     EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore) << "no notification was even tried";
+    if (notBuilt == 0) GTEST_SKIP() << "every mode is built";
 }
 
 TEST_F(ManagerTest, TheCatalogsStarterNamesAreTheReflectedOnesAndTheOpenUiNamesGroupAsTheGameExpects) {
@@ -532,6 +610,38 @@ TEST_F(WithGameTest, OnlyAHeroStoryBattleOfStoryTypeTwoSkipsTheOpening) {
         DestroyImmediate(battleObject.Raw());
         battleObject = SceneObject::Create("BattleScene");
         control = battleObject->AddComponent<BattleSceneControl>();
+    }
+}
+
+TEST_F(WithGameTest, TheDriverStartsNothingForTypesWithoutAModeAndLogsOneLineForModesNotBuilt) {
+    for (BattleType type : {BattleType::None, BattleType::UnionBoss, BattleType::WorldBoss, BattleType(18)}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Manager().battleSystemData->battleType = type;
+        testing::LogCapture log(Log::Level::Error);
+        Handle<BattleSystemControl> driver = AddDriver();
+        Frames(3);
+        EXPECT_TRUE(log.Captured().empty());
+        EXPECT_EQ(TakeNotes(), "") << "no open-UI notification";
+        EXPECT_EQ(MusicStops(), 0) << "the game's music plays on";
+        EXPECT_FALSE(SceneObject::FindObjectOfType<BattleAudioCache>(true)) << "no battle music is asked for";
+        EXPECT_EQ(control->GetBattleScene(), nullptr);
+        EXPECT_EQ(StateNow(), FSMStateID::Null);
+        EXPECT_EQ(driver->playerRoleCtrls, nullptr) << "no scene, so no list to walk";
+        DestroyImmediate(driver.Raw());
+    }
+    for (const ModeRow& row : ModeCatalog()) {
+        if (row.create != nullptr) continue;
+        SCOPED_TRACE(row.sceneClass);
+        Manager().battleSystemData->battleType = row.type;
+        testing::LogCapture log(Log::Level::Error);
+        Handle<BattleSystemControl> driver = AddDriver();
+        Frames(1);
+        ASSERT_EQ(log.Captured().size(), 1u);
+        EXPECT_NE(log.Captured()[0].find(row.sceneClass), std::string::npos) << log.Captured()[0];
+        EXPECT_EQ(TakeNotes(), "");
+        EXPECT_EQ(MusicStops(), 0);
+        EXPECT_EQ(StateNow(), FSMStateID::Null);
+        DestroyImmediate(driver.Raw());
     }
 }
 

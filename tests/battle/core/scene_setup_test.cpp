@@ -3,6 +3,7 @@
 
 #include "scene_fixture.h"
 
+#include "battle/core/battle_audio_cache.h"
 #include "battle/skills/skill_feature.h"
 #include "battle/units/a_star.h"
 #include "engine/layers.h"
@@ -11,6 +12,8 @@
 #include "engine/render/texture.h"
 #include "engine/routine.h"
 #include "log_capture.h"
+#include "scripthost/script_host_manager.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +442,56 @@ TEST_F(HelpSoldiers, JoinNothingWithoutARecordAnAnchorOrASide) {
     EXPECT_EQ(scene->InitHelpSolider(Entry(false, 0, 1), 0, nullptr, {}), nullptr); // no enemy side here
     EXPECT_EQ(scene->InitHelpSolider(nullptr, 0, nullptr, {}), nullptr);
     EXPECT_EQ(scene->playerRoles()->size(), units);
+}
+
+
+class Sound : public SpawnSceneTest {
+protected:
+    void TearDown() override {
+        ScriptHostManager::Reset(); // the game loaded here must not reach the tests after this one
+        SpawnSceneTest::TearDown();
+    }
+};
+
+// Without the game the battle is silent; with it, the start stops the game's own music and lends the opening
+// sound to the scene for five seconds, and the close puts the battle music away.
+TEST_F(Sound, StartStopsTheGamesMusicAndPlaysTheOpeningAndTheCloseTakesTheBattleMusic) {
+    for (const char* name : {"Battle_bg", "beginFight"}) {
+        const auto file = Root() / "Resources" / "HotUpdate" / "AudioPrefabs" / "BattleAudio" /
+                          (std::string(name) + ".template.json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << R"({"components": [{"type": "AudioSource", "playOnAwake": false}]})";
+    }
+    Handle<BattleAudioCache> audio = manager->BattleAudioCache();
+    Handle<Transform> music = audio->PlayBackgroundMusic("Battle_bg");
+    ASSERT_TRUE(music);
+    ASSERT_EQ(music->sceneObject().name, "Battle_bg");
+
+    ScriptHostManager::Reset();
+    scene->StartSound();
+    scene->StopSound();
+    EXPECT_TRUE(scene->poolListObj()->empty());
+    EXPECT_EQ(audio->BackgroundMusic(), music);
+
+    ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_BATTLE_GAME_FIXTURE),
+                                         ReadBytes(std::string(GARRISON_BATTLE_GAME_FIXTURE) + ".mdb"));
+    auto stops = [] {
+        auto steps = std::array{InvokeStack{.Name = "MusicStops", .param = std::make_shared<std::vector<Value>>()}};
+        return ScriptHostManager::Invoke(std::string_view("GameManager"), steps).AsInt();
+    };
+    const int64_t before = stops();
+    scene->StartSound();
+    EXPECT_EQ(stops() - before, 1);
+    ASSERT_EQ(scene->poolListObj()->size(), 1u);
+    EXPECT_EQ((*scene->poolListObj())[0]->name, "beginFight");
+    Frames(200); // about 4.4 s
+    EXPECT_EQ(scene->poolListObj()->size(), 1u);
+    Frames(30);
+    EXPECT_TRUE(scene->poolListObj()->empty());
+
+    scene->StopSound();
+    EXPECT_FALSE(music->sceneObject().activeSelf());
+    EXPECT_FALSE(audio->BackgroundMusic());
 }
 
 } // namespace
