@@ -1,7 +1,8 @@
 // The application facade: the client's notifications to the game arrive here by name. The sample's screens
-// have no mediators of their own, so a notification is written to the log, and one that carries a callback
-// has it called at once (there is no animation to wait for, the battle's opening tween included). The battle
-// asks for the game's proxies by name; the sample has one, the battle proxy, and no mediators.
+// have no mediators of their own, so a notification is written to the log (a new battle unit also gets its
+// mini-map dot), and one that carries a callback has it called at once (there is no animation to wait for,
+// the battle's opening tween included). The battle asks for the game's proxies by name; the sample has one,
+// the battle proxy, and no mediators.
 using System;
 
 public class AppFacade {
@@ -24,7 +25,14 @@ public class AppFacade {
 
     public void SendNotification(string name, object body, Action callback) {
         Debug.Log("sample: notification " + name + (body == null ? "" : " with " + body));
+        if (name == "ADD_LITTLE_MAP_ACTOR") ShowOnMiniMap(body as BattleLittleMap.MapUnitGameObj);
         if (callback != null) callback();
+    }
+
+    // A new unit of the battle gets its dot on the battle scene's mini-map.
+    static void ShowOnMiniMap(BattleLittleMap.MapUnitGameObj unit) {
+        BattleLittleMap map = global::Object.FindObjectOfType<BattleLittleMap>();
+        if (map != null && unit != null) map.Add(unit);
     }
 
     public object RetrieveProxy(string name) {
