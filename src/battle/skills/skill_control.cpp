@@ -94,10 +94,18 @@ float SkillControl::CooldownRatio(const SkillData& skillData) {
     return Share(skillData.curPrivateCD, skillData.privateCD);
 }
 
-std::shared_ptr<SkillCDData> SkillControl::MakeCDData(const SkillRecord& skill, int level) {
+std::shared_ptr<SkillCDData> SkillControl::BindPlayerSkill(const SkillRecord& skill, int level,
+                                                           SkillManager* scheduler) {
     auto data = std::make_shared<SkillCDData>();
     data->OpenLv = skill->Open;
     data->IsOpen = level >= skill->Open;
+    if (data->IsOpen && scheduler) {
+        data->skillData = scheduler->Add(skill, Handler());
+    } else {
+        data->skillData = std::make_shared<SkillData>();
+        data->skillData->skillProperty = skill;
+        data->skillData->IsPlayer = true;
+    }
     return data;
 }
 
@@ -125,14 +133,7 @@ void SkillControl::InitJobSkill(std::shared_ptr<ActorSkillData> player, std::sha
         for (size_t i = 0; i < skills.size(); ++i) {
             const SkillRecord& skill = skills[i];
             if (!skill) continue;
-            std::shared_ptr<SkillCDData> data = MakeCDData(skill, level);
-            if (data->IsOpen && scheduler) {
-                data->skillData = scheduler->Add(skill, Handler());
-            } else {
-                data->skillData = std::make_shared<SkillData>();
-                data->skillData->skillProperty = skill;
-                data->skillData->IsPlayer = true;
-            }
+            std::shared_ptr<SkillCDData> data = BindPlayerSkill(skill, level, scheduler);
             data->skillData->ID = static_cast<int>(i);
             SetJobSkill(static_cast<int>(i), data, ReleaseAction());
         }
@@ -219,14 +220,7 @@ void TeamSkillControl::InitJobSkill(std::shared_ptr<ActorSkillData> player, std:
         for (size_t i = 0; i < skills.size(); ++i) {
             const SkillRecord& skill = skills[i];
             if (!skill) continue;
-            std::shared_ptr<SkillCDData> data = MakeCDData(skill, level);
-            if (data->IsOpen && scheduler) {
-                data->skillData = scheduler->Add(skill, Handler());
-            } else {
-                data->skillData = std::make_shared<SkillData>();
-                data->skillData->skillProperty = skill;
-                data->skillData->IsPlayer = true;
-            }
+            std::shared_ptr<SkillCDData> data = BindPlayerSkill(skill, level, scheduler);
             if (static_cast<int>(i) != local) {
                 data->skillData->ID = static_cast<int>(i);
             } else {

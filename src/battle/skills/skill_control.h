@@ -50,7 +50,9 @@ protected:
     bool IsAuto() const;
     static void MoveFirstMountSkill(ActorSkillData& data);
     void RegisterEnemy(const std::shared_ptr<ActorSkillData>& enemy);
-    static std::shared_ptr<SkillCDData> MakeCDData(const SkillRecord& skill, int level);
+    // A player's job skill for its button: open at `level` or not; an open one is registered with the player's
+    // scheduler, a locked one (or one without a scheduler) gets a record of its own that no scheduler ticks.
+    std::shared_ptr<SkillCDData> BindPlayerSkill(const SkillRecord& skill, int level, SkillManager* scheduler);
 };
 
 class FBSkillControl : public SkillControl {
