@@ -26,6 +26,7 @@
 
 #include <array>
 #include <filesystem>
+#include <unistd.h>
 #include <regex>
 #include <set>
 #include <string>
@@ -83,7 +84,9 @@ protected:
         WorldTest::SetUp();
         ScriptHostManager::Reset();
         Application::Reset();
-        prefs_ = std::filesystem::path(::testing::TempDir()) / "channel_manager_prefs.json";
+        // One store a test process: ctest runs the tests of this suite side by side.
+        prefs_ = std::filesystem::path(::testing::TempDir()) /
+                 ("channel_manager_prefs-" + std::to_string(::getpid()) + ".json");
         std::filesystem::remove(prefs_);
         PlayerPrefs::SetFile(prefs_.string());
         ConfigData::acount.clear();
