@@ -25,7 +25,7 @@ public:
         for (std::thread& t : threads_)
             t.join();
     }
-    asio::io_context io_;
+    asio::io_context io_{kSocketThreads};
 
 private:
     asio::executor_work_guard<asio::io_context::executor_type> work_;
