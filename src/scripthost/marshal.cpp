@@ -3,6 +3,7 @@
 #include "engine/reflect.h"
 #include "scripthost/adaptors.h"
 #include "scripthost/call_registry.h"
+#include "scripthost/contract/csharp_names.h"
 #include "scripthost/contract/shape.h"
 #include "scripthost/hot_type.h"
 #include "scripthost/managed_error.h"
@@ -315,6 +316,14 @@ MonoClass* ClassOf(ScriptDomain& domain, const TypeInfo& type) {
     return nullptr;
 }
 
+// The managed field of a value type's member: a property's is its backing field.
+MonoClassField* ManagedStructField(MonoClass* klass, const FieldInfo& f) {
+    if (f.isProperty)
+        if (MonoClassField* backing = mono_class_get_field_from_name(klass, CSharpNames::BackingField(f.name).c_str()))
+            return backing;
+    return mono_class_get_field_from_name(klass, f.name.c_str());
+}
+
 // Field-by-field copies of value types that are not plain data.
 void StructFieldsToManaged(ScriptDomain& domain, const Value& v, void* bytes) {
     const TypeInfo& type = *v.Type();
@@ -323,7 +332,7 @@ void StructFieldsToManaged(ScriptDomain& domain, const Value& v, void* bytes) {
     for (const TypeInfo* t = &type; t != nullptr; t = t->base)
         for (const FieldInfo& f : t->fields) {
             if (f.isStatic) continue;
-            MonoClassField* mf = mono_class_get_field_from_name(klass, f.name.c_str());
+            MonoClassField* mf = ManagedStructField(klass, f);
             if (mf == nullptr) continue; // a computed property: the managed struct holds no field for it
             void* at = static_cast<char*>(bytes) + mono_field_get_offset(mf) - kHeader;
             Value fv = f.Get(v);
@@ -350,7 +359,7 @@ Value StructFieldsFromManaged(ScriptDomain& domain, const TypeInfo& type, const 
     for (const TypeInfo* t = &type; t != nullptr; t = t->base)
         for (const FieldInfo& f : t->fields) {
             if (f.isStatic || f.readOnly) continue;
-            MonoClassField* mf = mono_class_get_field_from_name(klass, f.name.c_str());
+            MonoClassField* mf = ManagedStructField(klass, f);
             if (mf == nullptr) continue;
             const void* at = static_cast<const char*>(bytes) + mono_field_get_offset(mf) - kHeader;
             MonoClass* fk = mono_class_from_mono_type(mono_field_get_type(mf));

@@ -1,25 +1,42 @@
 #include "battle/skills/skill_harm.h"
 
+#include "battle/core/battle_scene.h"
+#include "battle/core/battle_system_manager.h"
+#include "battle/core/cache_object_manager.h"
 #include "battle/skills/skill_behavior.h"
 #include "battle/units/role_control.h"
+#include "engine/layers.h"
 #include "engine/log.h"
+#include "engine/physics/physics2d.h"
+#include "engine/random.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "scripthost/script_host_manager.h"
+
+#include <algorithm>
+#include <array>
 
 namespace garrison {
 
 namespace {
 
 constexpr float kValueLevel = 30;
+constexpr float kSummonHpLevel = 30;
+constexpr float kSummonEffectSeconds = 2;
+constexpr int kLastGroup = 8;
 
-// Skill damage resolution on the target (the unit's CalculateSkillDamage) is not in the unit component yet; the
-// hit computes its amount and applies its on-hit buffs, and the one line below says that the damage is missing.
-void ResolveSkillDamage(const RoleHandle& target, float amount, HPType hpType) {
-    static bool told = false;
-    if (told) return;
-    told = true;
-    Log::Error("skill hits: unit skill-damage resolution is not available; {} of {} to {} not applied", amount,
-               hpType == HPType::Add ? "healing" : "damage", target ? target->sceneObject().name : "?");
+// The summoned group's record from the game: BattleSystemHelper.Instance.InitHelpSoliderData(side, group, id,
+// count); none without a game or when it answers none.
+std::shared_ptr<ActorProperty> HelpSoliderData(bool isPlayer, int group, int soldierId, int count) {
+    auto steps = std::array{
+        InvokeStack{.Name = "Instance", .invokeType = InvokeType::Property},
+        InvokeStack{.Name = "InitHelpSoliderData",
+                    .param = Params({ToValue(isPlayer), ToValue(group), ToValue(soldierId), ToValue(count)})},
+    };
+    Value answer = ScriptHostManager::Invoke(std::string_view("BattleSystemHelper"), steps);
+    if (answer.IsNothing()) return nullptr;
+    return FromValue<std::shared_ptr<ActorProperty>>(answer);
 }
 
 } // namespace
@@ -30,6 +47,70 @@ float AtkValueSkillHarm::ComputeHarm(RoleHandle actor, RoleHandle /*enemy*/) {
     if (v <= 0 || v > kValueLevel) return v;
     if (!actor || !actor->HeroInfo) return 0;
     return v * actor->HeroInfo->Attack();
+}
+
+float ReleaseSoliderSkillHarm::ComputeHarm(RoleHandle actor, RoleHandle enemy) {
+    if (!skillProper || !enemy) return 0;
+    const int count = static_cast<int>(skillProper->HarmValue);
+    if (count < 1) return 0;
+    const bool hasGame = ScriptHostManager::HasGameManager();
+    const SceneRef scene = BattleSystemManager::Instance().LoadBattleScene();
+    const Handle<Transform> parent = actor ? Handle<Transform>(actor->transform().parent()) : Handle<Transform>();
+    for (int i = 0; i < count; ++i) {
+        if (!enemy) break; // a summoned soldier's arrival may have ended the target
+        const Vector2 point = SummonPoint(enemy->movePosition());
+        const int group = actor && actor->HeroInfo ? actor->HeroInfo->Group : Random::Range(0, kLastGroup + 1);
+        const Vector3 at{point.x, point.y, 0};
+        if (hasGame) {
+            std::shared_ptr<ActorProperty> help = HelpSoliderData(IsPlayer, group, skillProper->HarmType, count);
+            if (!help) {
+                Log::Error("skill {}: the game gave no record for summoned soldier {}", skillProper->Id,
+                           skillProper->HarmType);
+                return 0;
+            }
+            SoliderHP(actor, help);
+            if (scene) scene->InitHelpSolider(help, i, parent, at);
+        } else {
+            // The stand-alone battle builds the summoned group itself and hands back its record.
+            auto help = std::make_shared<ActorProperty>();
+            help->Group = group;
+            help->IsPlayer = IsPlayer;
+            help->SoliderProperty = std::make_shared<SoliderProperty>();
+            help->SoliderProperty->ID = skillProper->HarmType;
+            if (std::shared_ptr<ActorProperty> made = scene ? scene->InitHelpSolider(help, i, parent, at) : nullptr)
+                SoliderHP(actor, made);
+        }
+        const bool playerSide = actor && actor->HeroInfo ? actor->HeroInfo->IsPlayer : IsPlayer;
+        if (Handle<CacheObjectManager> cache = BattleSystemManager::Instance().CacheManager())
+            cache->PlaySkillEffect(playerSide ? "zhaohuan_Player" : "zhaohuan_Enemy", kSummonEffectSeconds, at);
+    }
+    return 0;
+}
+
+Vector2 ReleaseSoliderSkillHarm::SummonPoint(Vector2 around) const {
+    const float range = skillProper->Range;
+    const uint32_t walls = Layers::GetMask({"Wall"});
+    for (int tries = 0; tries < kPointTries; ++tries) {
+        const Vector2 point = around + Vector2(Random::Range(-range, range), Random::Range(-range, range));
+        const Vector2 back = around - point;
+        if (!Physics2D::Raycast(point, back, math::Magnitude(back), walls)) return point;
+    }
+    Log::Info("skill {}: no clear point around the target for a summoned soldier; it stands on the target",
+              skillProper->Id);
+    return around;
+}
+
+void ReleaseSoliderSkillHarm::SoliderHP(RoleHandle actor, std::shared_ptr<ActorProperty> helpData) {
+    if (!skillProper || !helpData || !helpData->SoliderProperty) return;
+    SoliderProperty& soldier = *helpData->SoliderProperty;
+    const float v = skillProper->HpBufValue;
+    if (v >= kSummonHpLevel || v <= 0)
+        soldier.Hp = v;
+    else if (v <= 1)
+        soldier.Hp *= v;
+    else if (actor && actor->HeroInfo)
+        soldier.Hp = v * actor->HeroInfo->Attack();
+    soldier.MaxHP = std::max(soldier.MaxHP, soldier.Hp);
 }
 
 SkillHarmFactory& SkillHarmFactory::Instance() {
@@ -44,8 +125,10 @@ bool SkillHarmFactory::IsSummon(int harmType) {
 std::shared_ptr<SkillHarm> SkillHarmFactory::Factory(SkillRecord skillProperty, bool IsPlayer) {
     if (!skillProperty) return nullptr;
     if (IsSummon(skillProperty->HarmType)) {
-        Log::Error("skill {}: summoning soldier {} is not available", skillProperty->Id, skillProperty->HarmType);
-        return nullptr;
+        if (!ReleaseSoliderSkillHarm) ReleaseSoliderSkillHarm = std::make_shared<garrison::ReleaseSoliderSkillHarm>();
+        ReleaseSoliderSkillHarm->skillProper = std::move(skillProperty);
+        ReleaseSoliderSkillHarm->IsPlayer = IsPlayer;
+        return ReleaseSoliderSkillHarm;
     }
     if (!AtkValueSkillHarm) AtkValueSkillHarm = std::make_shared<garrison::AtkValueSkillHarm>();
     AtkValueSkillHarm->skillProper = std::move(skillProperty);
@@ -118,7 +201,7 @@ void FrameSkillSmoothne::ApplyHit(const SkillHarmRoleData& hit) {
         harm->IsPlayer = behavior.IsPlayer();
         amount = harm->ComputeHarm(behavior.actorAICtl, target);
     }
-    ResolveSkillDamage(target, amount, hit.hpType);
+    target->CalculateSkillDamage(amount, hit.hpType, behavior.actorAICtl, hit.generalSkillBehavior);
     if (!hit.isBuf || !target) return;
     // The on-hit buffs follow the damage, even when it killed the target.
     SkillRecord skill = behavior.skillProperty();
@@ -141,11 +224,17 @@ GARRISON_REFLECT(AtkValueSkillHarm) {
     r.Base<SkillHarm>();
 }
 
+GARRISON_REFLECT(ReleaseSoliderSkillHarm) {
+    r.Base<SkillHarm>();
+    r.Method("SoliderHP", &ReleaseSoliderSkillHarm::SoliderHP);
+}
+
 GARRISON_REFLECT(SkillHarmFactory) {
     // The process-wide factory, seen by the game as a record it does not own.
     r.StaticProperty("Instance", [] {
         return std::shared_ptr<SkillHarmFactory>(std::shared_ptr<void>(), &SkillHarmFactory::Instance());
     });
+    r.Field("ReleaseSoliderSkillHarm", &SkillHarmFactory::ReleaseSoliderSkillHarm);
     r.Field("AtkValueSkillHarm", &SkillHarmFactory::AtkValueSkillHarm);
     r.Method("Factory", &SkillHarmFactory::Factory);
 }

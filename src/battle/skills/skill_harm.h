@@ -7,7 +7,9 @@
 
 #include "battle/core/battle_types.h"
 #include "battle/core/game_data.h"
+#include "battle/core/unit_records.h"
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/routine.h"
 
 #include <deque>
@@ -33,6 +35,25 @@ public:
     float ComputeHarm(RoleHandle actor, RoleHandle enemy) override;
 };
 
+// HarmType a soldier id: no damage; HarmValue soldiers of that id are called in around each target, their HP
+// from the skill's HpBufValue.
+class ReleaseSoliderSkillHarm : public SkillHarm {
+public:
+    // Tries at a point around a target whose way back to it is clear of walls; a target walled in on every side
+    // gets its soldiers on its own position.
+    static constexpr int kPointTries = 64;
+
+    float ComputeHarm(RoleHandle actor, RoleHandle enemy) override;
+    // The summoned group's HP by HpBufValue v: v itself when v >= 30 or v <= 0, the share v of the soldier's own
+    // HP when v <= 1, else v times the caster's attack (unchanged without a caster). The maximum follows a raised
+    // HP, so that the unit's clamp does not take the summoned HP back.
+    void SoliderHP(RoleHandle actor, std::shared_ptr<ActorProperty> helpData);
+
+private:
+    // A point around the target from which a straight way back to it meets no wall.
+    Vector2 SummonPoint(Vector2 around) const;
+};
+
 class SkillHarmFactory {
 public:
     // HarmType values from kSoldierIdFirst on, kSoldierIdCount of them, are soldier ids: summon skills.
@@ -40,11 +61,11 @@ public:
     static constexpr int kSoldierIdCount = 150000;
 
     static SkillHarmFactory& Instance();
-    // The calculator of the record's kind, rebound to this record and side. Null for a summon skill while the
-    // summon calculator is not in.
+    // The calculator of the record's kind, rebound to this record and side; null only for a null record.
     std::shared_ptr<SkillHarm> Factory(SkillRecord skillProperty, bool IsPlayer);
     static bool IsSummon(int harmType);
 
+    std::shared_ptr<garrison::ReleaseSoliderSkillHarm> ReleaseSoliderSkillHarm;
     std::shared_ptr<garrison::AtkValueSkillHarm> AtkValueSkillHarm;
 };
 

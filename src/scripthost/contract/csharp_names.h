@@ -40,6 +40,9 @@ struct CSharpNames {
     // ("Handle<Widget>" for an engine object).
     static std::string DisplayName(const TypeInfo& type);
     static std::string Escape(std::string_view name); // "@event" for a keyword
+    // The field that holds a value type's property in C#: the struct keeps its native layout in these, and the
+    // property of the member's own name reads and writes it.
+    static std::string BackingField(std::string_view property) { return "__" + std::string(property); }
     static bool IsKeyword(std::string_view name);
     // The reflected name, with list, map and callback names built from their parts ("List<Vector2>").
     // The full name a parameter type is tested by: "System.Int32", "System.String", "Vector3".

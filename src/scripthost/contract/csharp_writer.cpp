@@ -225,9 +225,18 @@ private:
             out_ += indent + "[global::System.Runtime.InteropServices.StructLayout("
                              "global::System.Runtime.InteropServices.LayoutKind.Sequential)]\n";
             out_ += indent + "public partial struct " + ct.name + " {\n";
-            for (const FieldInfo& f : t.fields)
-                if (!f.isStatic && f.offset >= 0)
-                    out_ += in + "public " + Text(*f.type) + " " + CSharpNames::Escape(f.name) + ";\n";
+            for (const FieldInfo& f : t.fields) {
+                if (f.isStatic || f.offset < 0) continue;
+                const std::string type = Text(*f.type);
+                if (!f.isProperty) {
+                    out_ += in + "public " + type + " " + CSharpNames::Escape(f.name) + ";\n";
+                    continue;
+                }
+                const std::string backing = CSharpNames::BackingField(f.name);
+                out_ += in + "private " + type + " " + backing + ";\n";
+                out_ += in + "public " + type + " " + CSharpNames::Escape(f.name) + " { get { return " + backing +
+                        "; } set { " + backing + " = value; } }\n";
+            }
             break;
         case ContractType::Form::Class: {
             std::string base;

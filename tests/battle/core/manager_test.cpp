@@ -172,6 +172,58 @@ TEST_F(ManagerTest, ABattleWithoutTheGameGoesFromReadyThroughPlayingToEndAndClos
     EXPECT_EQ(Manager().battleSystemData->battleType, BattleType::None);
 }
 
+// What the driver tells the program around it: a start as each driver is made, and each change of "playing".
+struct Told {
+    int starts = 0;
+    std::vector<bool> playing;
+    Told() {
+        BattleSystemControl::listeners.starting = [this] { ++starts; };
+        BattleSystemControl::listeners.playing = [this](bool now) { playing.push_back(now); };
+    }
+    ~Told() { BattleSystemControl::listeners = {}; }
+};
+
+TEST_F(ManagerTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachineIsInPlaying) {
+    Told told;
+    Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
+    Handle<BattleSystemControl> driver = AddDriver();
+    EXPECT_EQ(told.starts, 1) << "told as the driver is made, before its first step";
+    Frames(3);
+    EXPECT_EQ(told.playing, std::vector<bool>{}) << "Ready is not play";
+    mode->canStart = true;
+    Frames(2);
+    ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+    EXPECT_EQ(told.playing, std::vector<bool>{true});
+    Frames(5);
+    EXPECT_EQ(told.playing, std::vector<bool>{true}) << "told on changes only";
+    mode->canEnd = true;
+    Frames(2);
+    ASSERT_EQ(StateNow(), FSMStateID::EndState);
+    EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
+
+    // A battle closed while it plays, and one whose driver goes while it plays, stop playing too.
+    for (bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "driver destroyed");
+        told.playing.clear();
+        Manager().OnClose();
+        DestroyImmediate(driver.Raw());
+        auto next = std::make_shared<TestMode>();
+        next->canStart = true;
+        Manager().StartModeScene(next, "OPEN_FB_BATTLE_UI");
+        driver = AddDriver();
+        Frames(2);
+        ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+        if (closeIt) {
+            Manager().OnClose();
+            Frames(1);
+        } else {
+            DestroyImmediate(driver.Raw());
+        }
+        EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
+    }
+    EXPECT_EQ(told.starts, 3);
+}
+
 TEST_F(ManagerTest, TheDriverWorksOnItsFirstThirdAndFifthFramesOnly) {
     Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
     AddDriver();
@@ -652,6 +704,20 @@ TEST_F(WithGameTest, EachNotificationFormPicksItsOverload) {
     BattleNotify::Send("ADD_HERO_ENERGY_SKILL", ToValue(Manager().battleSystemData), [&] { ++ran; });
     EXPECT_EQ(TakeNotes(), "UPDATE_TOP_UI|body:ADD_LITTLE_MAP_ACTOR:set:null|body:ADD_HERO_ENERGY_SKILL:set:set");
     EXPECT_EQ(ran, 0) << "with a facade the game decides when a callback runs";
+}
+
+TEST_F(WithGameTest, TheGameReadsAndWritesTheUnitCountsThroughTheirProperties) {
+    TotalActorCount& counts = Manager().battleSystemData->TotalActorCount;
+    counts.CurPlayerCount = 4;
+    counts.PlayerCount = 9;
+    counts.CurEnemyCount = 1.5f;
+    counts.EnemyCount = 3;
+    EXPECT_EQ(Game("CountsGame", "Bump", {ToValue(Manager().battleSystemData)}).AsDouble(), 1.5);
+    EXPECT_EQ(counts.CurPlayerCount, 5);
+    EXPECT_EQ(counts.PlayerCount, 9);
+    EXPECT_EQ(counts.EnemyCount, 6);
+    for (const char* member : {"CurPlayerCount", "PlayerCount", "CurEnemyCount", "EnemyCount"})
+        EXPECT_TRUE(Game("CountsGame", "IsProperty", {Value::Text(member)}).AsBool()) << member;
 }
 
 TEST_F(ManagerTest, WithoutAGameEveryFormIsSkippedAndItsCallbackRunsAtOnce) {

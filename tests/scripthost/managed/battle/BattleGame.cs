@@ -76,3 +76,17 @@ public class ModuleHelper {
     public static void SetOpen(bool value) { open = value; }
     public static int LastAsked() { return asked; }
 }
+
+// The battle's unit counts as the game reads and writes them: a value type whose members are properties.
+public static class CountsGame {
+    public static float Bump(BattleSystemMachine.BattleSystemData data) {
+        BattleSystemMachine.TotalActorCount counts = data.TotalActorCount;
+        counts.CurPlayerCount += 1;
+        counts.EnemyCount = counts.EnemyCount * 2;
+        data.TotalActorCount = counts;
+        return counts.CurEnemyCount;
+    }
+    public static bool IsProperty(string member) {
+        return typeof(BattleSystemMachine.TotalActorCount).GetProperty(member) != null;
+    }
+}
