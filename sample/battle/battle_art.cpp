@@ -457,6 +457,11 @@ void WriteUnit(const Json& model, const Arm& arm, const Kind& kind, const Palett
 // ---------------------------------------------------------------------------------------------------------
 // Terrain: one picture of the whole field per background, cut into the four tiles the scene's "Map" shows.
 
+// The path finder's grid: 93 x 55 cells of 0.3 from this lower-left corner. A unit outside it finds no path
+// round a wall and dies, so the whole play area lies inside it (CheckPlayArea).
+constexpr double kGridLeft = -19.1497, kGridBottom = -3.39, kGridCell = 0.3;
+constexpr int kGridColumns = 93, kGridRows = 55;
+
 // The battlefield (the path finder's grid) and the scene's layout, in world units.
 constexpr double kFieldLeft = -19.15, kFieldBottom = -3.39, kFieldWidth = 27.9, kFieldHeight = 16.5;
 constexpr double kTileWidth = kFieldWidth / 2, kTileHeight = kFieldHeight / 2;
@@ -465,7 +470,13 @@ const double kFieldCentreX = kFieldLeft + kFieldWidth / 2, kFieldCentreY = kFiel
 
 // The battle line, from the player's lines (lower left) to the enemy's (upper right).
 constexpr double kPlayerX = -8.2, kPlayerY = 2.4, kEnemyX = -1.6, kEnemyY = 7.3;
-constexpr double kTowerHolderX = -4.0, kTowerHolderY = -1.8;
+// The towers stand across the battle line in front of the enemy, where the camera rests while they stand (it
+// follows the heroes only once they have fallen): the holder is placed so that the middle tower point of
+// "10001" (9.762, 5.237 from the holder) lies two thirds of the way from the player's lines to the enemy's.
+// The spawner's points of "10000" and "10002" lie within a unit of those of "10001".
+constexpr double kTowerLineShare = 0.65;
+constexpr double kTowerHolderX = kPlayerX + kTowerLineShare * (kEnemyX - kPlayerX) - 9.762;
+constexpr double kTowerHolderY = kPlayerY + kTowerLineShare * (kEnemyY - kPlayerY) - 5.237;
 
 // The tower points the spawner uses for each background (local to "TDPoints").
 std::vector<std::pair<double, double>> TowerPointsOf(const std::string& background) {
@@ -548,12 +559,28 @@ std::vector<std::pair<double, double>> RampartPoints(const std::string& backgrou
     return points;
 }
 
-constexpr double kWallPixelsPerUnit = 64;
+// Sprites show kUnitPixels pixels a world unit: the picture lies exactly over the wall colliders.
+constexpr double kWallPixelsPerUnit = kUnitPixels;
+
+// Where the attackers of each tower point stand: the battle modes give every tower attack positions about 1.6
+// to 2 in front of it (their first one, by background; world offsets from the tower). The wall picture shows a
+// stone ramp from each tower down to there, so that the shots land at the tower's foot.
+std::vector<std::pair<double, double>> TowerFootOf(const std::string& background) {
+    if (background == "10001") return {{-0.48, -1.6}, {-0.47, -1.62}, {-0.49, -1.67}, {-0.61, -1.65}, {-0.46, -1.68}};
+    return {{-0.64, -1.82}, {-0.49, -1.76}, {-0.56, -2.03}, {-0.76, -1.55}, {-0.51, -1.96}};
+}
 
 void WriteWall(const std::string& background, double& centreX, double& centreY) {
     auto points = RampartPoints(background);
+    const auto towers = TowerPointsOf(background);
+    const auto feet = TowerFootOf(background);
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
     for (auto [x, y] : points) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    for (size_t n = 0; n < towers.size() && n < feet.size(); ++n) {
+        const double x = kTowerHolderX + towers[n].first + feet[n].first;
+        const double y = kTowerHolderY + towers[n].second + feet[n].second;
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     minX -= 1, maxX += 1, minY -= 1, maxY += 1;
@@ -581,6 +608,19 @@ void WriteWall(const std::string& background, double& centreX, double& centreY) 
     }
     for (auto [x, y] : points)
         s << Circle(x, y, 0.38, "#7D786C", "#4A463E") << Circle(x, y, 0.2, "#A8A294") << "\n";
+    // The ramps, under the towers that stand on their tops.
+    for (size_t n = 0; n < towers.size() && n < feet.size(); ++n) {
+        const double tx = kTowerHolderX + towers[n].first, ty = kTowerHolderY + towers[n].second;
+        const double fx = tx + feet[n].first, fy = ty + feet[n].second;
+        s << Polygon({{tx - 0.42, ty}, {tx + 0.42, ty}, {fx + 0.6, fy - 0.1}, {fx - 0.6, fy - 0.1}}, "#8C8A80",
+                     "#4E4C46")
+          << "\n";
+        for (int step = 1; step < 6; ++step) {
+            const double t = step / 6.0, half = 0.42 + 0.18 * t;
+            const double x = tx + (fx - tx) * t, y = ty + (fy - 0.1 - ty) * t;
+            s << Rect(x - half, y - 0.02, 2 * half, 0.04, "#6E695E") << "\n";
+        }
+    }
     s << "</g>\n</svg>\n";
     WriteIfChanged("Resources/HotUpdate/BattleArt/Walls/Wall_" + background + ".svg", s.str());
 }
@@ -921,17 +961,113 @@ Json Object(const std::string& name, Json components, Json children = Json::arra
     return o;
 }
 
-// The nine group anchors of a side, "0" to "8" in child order: three files of three, the first file in front.
-Json GroupAnchors(bool player) {
+constexpr int kGroups = 9;
+
+// Group anchor g of a side, relative to its holder: three files of three across the battle line.
+std::pair<double, double> AnchorOffset(bool player, int g) {
     const double fx = kEnemyX - kPlayerX, fy = kEnemyY - kPlayerY, len = std::hypot(fx, fy);
     const double ux = fx / len, uy = fy / len; // towards the enemy
     const double lx = uy, ly = -ux;            // across the battle line
+    const int file = g / 3, place = g % 3 - 1;
+    const double back = (player ? -1 : 1) * file * 1.5;
+    return {place * 1.8 * lx + back * ux, place * 1.8 * ly + back * uy};
+}
+
+// The spawner's formation slots around an anchor or a tower point: rows of `columns`, each centred on its own
+// start, `along` apart within a row and `across` from row to row.
+std::vector<std::pair<double, double>> FormationSlots(std::pair<double, double> origin, std::pair<double, double> along,
+                                                      std::pair<double, double> across, int columns, int count) {
+    std::vector<std::pair<double, double>> slots;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns, inRow = std::min(columns, count - row * columns);
+        const double k = i % columns - (inRow - 1) / 2.0;
+        slots.emplace_back(origin.first + row * across.first + k * along.first,
+                           origin.second + row * across.second + k * along.second);
+    }
+    return slots;
+}
+
+// A wall collider of the scene: a box along one rampart segment, 0.3 longer than it and 0.4 thick.
+struct WallBox {
+    double x, y, angle, length, thickness;
+};
+
+std::vector<WallBox> WallBoxes(const std::string& background) {
+    std::vector<WallBox> boxes;
+    auto points = RampartPoints(background);
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        auto [x0, y0] = points[i];
+        auto [x1, y1] = points[i + 1];
+        boxes.push_back({(x0 + x1) / 2, (y0 + y1) / 2, std::atan2(y1 - y0, x1 - x0) * 180 / kPi,
+                         std::hypot(x1 - x0, y1 - y0) + 0.3, 0.4});
+    }
+    return boxes;
+}
+
+// Everything a unit stands on, marches to or walks round must lie inside the path finder's grid, with room
+// around it for the units that crowd there: the group anchors of both sides with their soldier formations (of
+// the ordinary and the invade battles), every tower point the spawner uses with the widest tower formation (five
+// towers), and the corners of every wall collider. Throws naming the first thing that does not.
+void CheckPlayArea(const Json& backgrounds) {
+    constexpr double kRoom = 0.6; // two cells: a unit's width with its separation
+    const double right = kGridLeft + kGridColumns * kGridCell, top = kGridBottom + kGridRows * kGridCell;
+    auto check = [&](double x, double y, const std::string& what) {
+        if (x < kGridLeft + kRoom || x > right - kRoom || y < kGridBottom + kRoom || y > top - kRoom)
+            throw std::runtime_error(what + " at (" + Num(x) + ", " + Num(y) + ") lies within " + Num(kRoom) +
+                                     " of the path finder's grid (" + Num(kGridLeft) + ", " + Num(kGridBottom) +
+                                     ") - (" + Num(right) + ", " + Num(top) + ") or outside it");
+    };
+    // The spawner's soldier formations (origin, step within a row, step from row to row), ordinary and invade.
+    struct Formation {
+        bool player;
+        std::pair<double, double> origin, along, across;
+    };
+    const Formation formations[] = {
+        {true, {-0.478, -0.512}, {0.2777002, -0.2226005}, {-0.3519991, -0.2493007}},
+        {false, {0.573, 0.3714}, {0.2777002, -0.2226005}, {0.3519991, 0.2493007}},
+        {true, {0.527, -0.757}, {0.2777002, 0.2226005}, {0.3519991, -0.2493007}},
+        {false, {-0.278, 0.204}, {-0.2777002, -0.2226005}, {-0.3519991, 0.2493007}},
+    };
+    for (const Formation& f : formations)
+        for (int g = 0; g < kGroups; ++g) {
+            auto [ax, ay] = AnchorOffset(f.player, g);
+            const double hx = f.player ? kPlayerX : kEnemyX, hy = f.player ? kPlayerY : kEnemyY;
+            const std::string anchor = std::string(f.player ? "PlayerPoints/" : "EnemyPoints/") + std::to_string(g);
+            check(hx + ax, hy + ay, anchor);
+            for (auto [sx, sy] : FormationSlots({0, 0}, f.along, f.across, 5, 10))
+                check(hx + ax + f.origin.first + sx, hy + ay + f.origin.second + sy, "a soldier slot of " + anchor);
+        }
+    for (const Json& bg : backgrounds) {
+        const std::string id = bg.at("id");
+        const auto points = TowerPointsOf(id);
+        for (size_t n = 0; n < points.size(); ++n)
+            for (const auto& [along, across] :
+                 {std::pair{std::pair{0.2777002, -0.2026005}, std::pair{0.3519991, 0.248}},
+                  std::pair{std::pair{-0.2777002, -0.2226005}, std::pair{-0.3519991, 0.2493007}}})
+                for (auto [sx, sy] : FormationSlots({0, 0}, along, across, 3, 5))
+                    check(kTowerHolderX + points[n].first + sx, kTowerHolderY + points[n].second + sy,
+                          "background " + id + ": a tower of point " + std::to_string(n));
+        for (const WallBox& box : WallBoxes(id)) {
+            const double a = box.angle * kPi / 180, cx = std::cos(a), cy = std::sin(a);
+            for (double u : {-0.5, 0.5})
+                for (double v : {-0.5, 0.5})
+                    check(box.x + u * box.length * cx - v * box.thickness * cy,
+                          box.y + u * box.length * cy + v * box.thickness * cx, "background " + id + ": a wall corner");
+        }
+    }
+}
+
+// The nine group anchors of a side, "0" to "8" in child order: three files of three, the first file in front.
+// They are also the side's march points: the units of the other side open the battle by marching toward the
+// point tagged with this side's name that is named like their own anchor, which stands across the battle line
+// from it ("PlayerPoint" for the player's anchors, "EnemyPoint" for the enemy's).
+Json GroupAnchors(bool player) {
     Json anchors = Json::array();
-    for (int g = 0; g < 9; ++g) {
-        int file = g / 3, place = g % 3 - 1;
-        double back = (player ? -1 : 1) * file * 1.5;
-        double x = place * 1.8 * lx + back * ux, y = place * 1.8 * ly + back * uy;
-        anchors.push_back(Object(std::to_string(g), Json::array({Transform({x, y, 0})})));
+    for (int g = 0; g < kGroups; ++g) {
+        auto [x, y] = AnchorOffset(player, g);
+        Json anchor = Object(std::to_string(g), Json::array({Transform({x, y, 0})}));
+        anchor["tag"] = player ? "PlayerPoint" : "EnemyPoint";
+        anchors.push_back(anchor);
     }
     return anchors;
 }
@@ -968,7 +1104,7 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
                                                     {"offest", 0},
                                                     {"moveSpeed", 1.5}}})}});
 
-    // The battle: its controllers, the terrain's four tiles and the point holders.
+    // The terrain's four tiles.
     Json tiles = Json::array();
     for (int n = 0; n < 4; ++n) {
         double x = (n % 2 ? 0.5 : -0.5) * kTileWidth, y = (n < 2 ? 0.5 : -0.5) * kTileHeight;
@@ -977,8 +1113,39 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
                                                                {{"type", "TextureBackedSprite"},
                                                                 {"pixelsPerUnit", kTilePixelsPerUnit}}})));
     }
+    // The ramparts behind the tower points, one a background; the set-up shows the battle's own. Its child
+    // "Wall" holds the picture and, under "Wall_Line", the colliders that block the path grid: the fall of the
+    // last tower hides "Wall" (the rampart goes, picture and all), and a unit searching its way to a tower hides
+    // "Wall_Line" for that one search, so that the rampart does not bar the way to the towers it protects.
+    for (const auto& [id, centre] : walls) {
+        Json segments = Json::array();
+        const std::vector<WallBox> boxes = WallBoxes(id);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const WallBox& box = boxes[i];
+            segments.push_back(
+                {{"name", "Wall_" + id + "_" + std::to_string(i)},
+                 {"layer", "Wall"},
+                 {"components",
+                  Json::array({{{"type", "Transform"},
+                                {"localPosition", Vec({box.x - centre.first, box.y - centre.second, 0})},
+                                {"localRotation", Vec({0, 0, box.angle})}},
+                               {{"type", "BoxCollider2D"}, {"size", Vec({box.length, box.thickness})}}})}});
+        }
+        Json wall = Object("Wall",
+                           Json::array({Transform({0, 0, 0}),
+                                        {{"type", "SpriteRenderer"},
+                                         {"sprite", "HotUpdate/BattleArt/Walls/Wall_" + id},
+                                         {"sortingOrder", -50}}}),
+                           Json::array({Object("Wall_Line", Json::array({Transform({0, 0, 0})}), segments)}));
+        Json set = Object("Wall_" + id,
+                          Json::array({Transform({centre.first - kFieldCentreX, centre.second - kFieldCentreY, 0})}),
+                          Json::array({wall}));
+        set["active"] = false;
+        tiles.push_back(set);
+    }
+    // The battlefield: the controllers, the map (the terrain's four tiles and the wall sets) and the point holders.
     Json battle = Object(
-        "Battle",
+        "BattleScreen",
         Json::array({Transform({0, 0, 0}), {{"type", "BattleSceneControl"}}, {{"type", "BattleSystemControl"}}}),
         Json::array({
             Object("Map", Json::array({Transform({kFieldCentreX, kFieldCentreY, 0})}), tiles),
@@ -990,37 +1157,6 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
             Object("TDPoints", Json::array({Transform({kTowerHolderX, kTowerHolderY, 0}), {{"type", "RoleSpawn"}}})),
         }));
     objects.push_back(battle);
-
-    // The ramparts behind the tower points, one a background; the one of the battle's background is shown.
-    Json wallSets = Json::array();
-    for (const auto& [id, centre] : walls) {
-        Json segments = Json::array();
-        auto points = RampartPoints(id);
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            auto [x0, y0] = points[i];
-            auto [x1, y1] = points[i + 1];
-            double angle = std::atan2(y1 - y0, x1 - x0) * 180 / kPi;
-            segments.push_back(
-                {{"name", "Wall_" + id + "_" + std::to_string(i)},
-                 {"layer", "Wall"},
-                 {"components",
-                  Json::array(
-                      {{{"type", "Transform"},
-                        {"localPosition", Vec({(x0 + x1) / 2 - centre.first, (y0 + y1) / 2 - centre.second, 0})},
-                        {"localRotation", Vec({0, 0, angle})}},
-                       {{"type", "BoxCollider2D"}, {"size", Vec({std::hypot(x1 - x0, y1 - y0) + 0.3, 0.4})}}})}});
-        }
-        Json set = Object("Wall_" + id,
-                          Json::array({Transform({centre.first, centre.second, 0}),
-                                       {{"type", "SpriteRenderer"},
-                                        {"sprite", "HotUpdate/BattleArt/Walls/Wall_" + id},
-                                        {"sortingOrder", -50}}}),
-                          Json::array({Object("Wall", Json::array({Transform({0, 0, 0})}), segments)}));
-        set["active"] = false;
-        wallSets.push_back(set);
-    }
-    objects.push_back(Object("BattleScreen", Json::array({Transform({0, 0, 0})}),
-                             Json::array({Object("Map", Json::array({Transform({0, 0, 0})}), wallSets)})));
 
     // The interface: the two sides' banner and the mini-map; the HP bars join a layer made under it.
     const double pixelsPerUnit = 224 / kFieldWidth;
@@ -1036,18 +1172,26 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
                       {"matchWidthOrHeight", 0.5}},
                      {{"type", "GraphicRaycaster"}}}),
         Json::array({
-            Object("TopBar", Json::array({Rt({0, 1}, {1, 1}, {0.5, 1}, {0, 36}), ImageOf("#0A0F14A0")}),
+            // The two sides' names meet at the middle of the bar, either side of a divider: the corners stay
+            // free for what the client itself shows there (the frame rate of debug builds, top left). Like the
+            // mini-map, the bar is drawn over the HP bars of units that walk up under it.
+            Object("TopBar",
+                   Json::array({Rt({0, 1}, {1, 1}, {0.5, 1}, {0, 36}),
+                                {{"type", "Canvas"}, {"overrideSorting", true}, {"sortingOrder", 5}},
+                                ImageOf("#0A0F14A0")}),
                    Json::array({
                        Object("PlayerSide",
-                              Json::array({Rt({0, 0}, {0.5, 1}, {0, 0.5}, {-24, 0}, {16, 0}),
+                              Json::array({Rt({0, 0}, {0.5, 1}, {1, 0.5}, {-24, 0}, {-14, 0}),
                                            Text("蓝军", 24,
                                                 table.at("sides").at("player").at("light").get<std::string>() + "FF",
-                                                "MiddleLeft")})),
+                                                "MiddleRight")})),
+                       Object("Divider",
+                              Json::array({Rt({0.5, 0.2}, {0.5, 0.8}, {0.5, 0.5}, {2, 0}), ImageOf("#FFFFFF80")})),
                        Object("EnemySide",
                               Json::array(
-                                  {Rt({0.5, 0}, {1, 1}, {1, 0.5}, {-24, 0}, {-16, 0}),
+                                  {Rt({0.5, 0}, {1, 1}, {0, 0.5}, {-24, 0}, {14, 0}),
                                    Text("红军", 24, table.at("sides").at("enemy").at("light").get<std::string>() + "FF",
-                                        "MiddleRight")})),
+                                        "MiddleLeft")})),
                    })),
             Object("LittleMap",
                    // Lower right, away from where the armies stand, and drawn over the HP bars' layer.
@@ -1055,7 +1199,7 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
                                 {{"type", "Canvas"}, {"overrideSorting", true}, {"sortingOrder", 5}},
                                 ImageOf("#0A0F14C8"),
                                 {{"type", "BattleLittleMap"},
-                                 {"mapCamera", "@Battle/Map"},
+                                 {"mapCamera", "@BattleScreen/Map"},
                                  {"scale", 1},
                                  // MapPos multiplies by s once it has been scaled by 0.2777778 at start.
                                  {"s", Round3(pixelsPerUnit / 0.2777778)}}}),
@@ -1094,6 +1238,7 @@ int main(int argc, char** argv) {
 
         // A key missing from a table or of the wrong kind names the table it is missing from.
         reading = argv[1];
+        CheckPlayArea(table.at("backgrounds"));
         std::map<std::string, Palette> palettes;
         for (const auto& [side, c] : table.at("sides").items())
             palettes[side] = {c.at("main"), c.at("dark"), c.at("light")};

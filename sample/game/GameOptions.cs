@@ -3,6 +3,7 @@
 //     --login NAME   logs in as NAME without typing
 //     --battle TYPE  after the server's answer, goes on into a battle of that battle type number, on auto
 //     --groups N     groups a side in that battle, 1 to 9, each a hero and ten soldiers (default 4)
+//     --towers N     the enemy's tower entries, 0 to 5, one a tower point (default 2)
 //     --repeat N     fights N battles one after the other (default 1)
 //     --quit         quits after the last of these steps: the server's packet, or the last battle's result
 // With any of --login, --battle or --quit, the server selection enters the default server without waiting for a
@@ -12,12 +13,14 @@ using System.Collections.Generic;
 
 public static class GameOptions {
     public const int MaxGroups = 9;
+    public const int MaxTowers = 5;
 
     static bool read;
     static string login;
     static bool quit;
     static int battle = -1;
     static int groups = 4;
+    static int towers = 2;
     static int repeat = 1;
 
     public static string Login { get { Read(); return login; } }
@@ -26,6 +29,7 @@ public static class GameOptions {
     public static int Battle { get { Read(); return battle; } }
     public static bool FightsBattle { get { return Battle >= 0; } }
     public static int Groups { get { Read(); return groups; } }
+    public static int Towers { get { Read(); return towers; } }
     public static int Repeat { get { Read(); return repeat; } }
     // Nobody is there to click: the server selection enters the default server by itself.
     public static bool Unattended { get { return Login != null || Quit || FightsBattle; } }
@@ -53,6 +57,9 @@ public static class GameOptions {
                 i++;
             } else if (arg == "--groups" && value != null) {
                 groups = Number(arg, value, 1, MaxGroups, groups);
+                i++;
+            } else if (arg == "--towers" && value != null) {
+                towers = Number(arg, value, 0, MaxTowers, towers);
                 i++;
             } else if (arg == "--repeat" && value != null) {
                 repeat = Number(arg, value, 1, 10000, repeat);

@@ -46,12 +46,12 @@ public static class SampleArmy {
     const float HeroFactor = 6;
     const string DeathSound = "die_hero";
 
-    // The enemy's towers on the background's tower points.
-    static readonly int[] TowerSlots = { 1, 3 };
+    // The enemy's towers on the background's tower points, in the order they are taken: the first two by default.
+    static readonly int[] TowerSlots = { 1, 3, 0, 2, 4 };
     const float TowerHp = 4000, TowerAttack = 70, TowerDef = 25, TowerRange = 3.2f;
 
-    // The battle input of one battle: `groups` groups a side, the enemy in one wave, the towers.
-    public static BattleSystemData Build(BattleType type, int groups) {
+    // The battle input of one battle: `groups` groups a side, the enemy in one wave, `towers` towers.
+    public static BattleSystemData Build(BattleType type, int groups, int towers) {
         BattleSystemData data = new BattleSystemData();
         data.battleType = type;
         data.BackGroundImg = Background;
@@ -60,7 +60,7 @@ public static class SampleArmy {
         var wave = new Garrison.LiveList<ActorProperty>();
         for (int g = 0; g < groups; g++) wave.Add(Entry(false, g));
         data.EnemyActorProperty.Add(0, wave);
-        for (int i = 0; i < TowerSlots.Length; i++) data.TDData.Add(Tower(i, TowerSlots[i]));
+        for (int i = 0; i < towers && i < TowerSlots.Length; i++) data.TDData.Add(Tower(i, TowerSlots[i]));
         return data;
     }
 

@@ -38,7 +38,7 @@ public class SampleBattle : Behaviour {
     IEnumerator Enter() {
         BattleType type = (BattleType)GameOptions.Battle;
         BattleSystemManager manager = BattleSystemManager.Instance;
-        manager.battleSystemData = SampleArmy.Build(type, GameOptions.Groups);
+        manager.battleSystemData = SampleArmy.Build(type, GameOptions.Groups, GameOptions.Towers);
         manager.hotBattleScene = new SampleBattleHooks();
 
         // The lists are built from the input current when they are first read.
@@ -52,8 +52,8 @@ public class SampleBattle : Behaviour {
         yield return routines.StartCoroutine(manager.CacheManager.CachePrefabs(null, 0, effects.Count, effects));
         yield return routines.StartCoroutine(manager.BattleAudioCache.CacheAudioPrefabs(null, 0, sounds.Count, sounds));
         Console.WriteLine("sample: battle " + (fought + 1) + " of " + GameOptions.Repeat + ": type " + (int)type + ", " +
-                          GameOptions.Groups + " groups a side, " + actors.Count + " unit templates, " + effects.Count +
-                          " effects, " + sounds.Count + " sounds");
+                          GameOptions.Groups + " groups a side, " + GameOptions.Towers + " towers, " + actors.Count +
+                          " unit templates, " + effects.Count + " effects, " + sounds.Count + " sounds");
         HotSceneManager.LoadScene("Battle");
     }
 

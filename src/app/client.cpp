@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "battle/core/battle_system_control.h"
 #include "common/config.h"
 #include "common/config_data.h"
 #include "engine/audio/audio.h"
@@ -90,6 +91,17 @@ std::string FirstSceneOf(const std::filesystem::path& content, std::string& erro
         return {};
     }
     return *std::min_element(names.begin(), names.end());
+}
+
+std::function<void()> BattleReseeding(int32_t seed) {
+    // The count is shared: callbacks are called through copies.
+    auto battles = std::make_shared<uint32_t>(0);
+    return [seed, battles] {
+        // Near the ends of the 32-bit range the sum wraps around rather than overflowing.
+        auto battleSeed = static_cast<int32_t>(static_cast<uint32_t>(seed) + (*battles)++);
+        Random::InitState(battleSeed);
+        Log::Info("random seed {} for battle {}", battleSeed, *battles);
+    };
 }
 
 Client::Client(ClientOptions options) : options_(std::move(options)) {}
@@ -215,6 +227,9 @@ bool Client::StartEngine() {
         Fail("cannot open a window or a drawing surface");
         return false;
     }
+    // Nobody sees a headless frame; only a screenshot needs them drawn. (Which frame is the last is known only
+    // once it has run, since a quit can come from any step, so then every frame is drawn.)
+    if (options_.headless && options_.screenshot.empty()) Graphics::SetFramesDrawn(false);
     Input::Install();
     // Every script domain that loads the game assembly runs the bindings' start-up registrations.
     ScriptHostLaunch::Install();
@@ -252,17 +267,20 @@ bool Client::LoadFirstScene() {
     return true;
 }
 
-// The client outlives the frame loop, so its hooks may hold it directly.
+// The client outlives the frame loop, so its hooks may hold it directly; Finish drops the battle's listeners.
 void Client::InstallFrameHooks() {
     Engine::AddHook(FramePhase::Input, [this] { frameStats_.RecordFrame(Engine::LastFrameMilliseconds()); });
     Engine::AddHook(FramePhase::Idle, [this] {
         ++frames_;
         frameStats_.MarkFrameEnd();
     });
+    BattleSystemControl::listeners.playing = [this](bool playing) { frameStats_.SetBattlePlaying(playing); };
+    if (options_.seed) BattleSystemControl::listeners.starting = BattleReseeding(*options_.seed);
 }
 
 int Client::Finish(int quitStatus) {
     frameStats_.RecordFrame(Engine::LastFrameMilliseconds());
+    BattleSystemControl::listeners = {};
     int status = quitStatus;
     int errors = World::Get().ErrorCount();
     if (errors > 0) status = kExitFailure;

@@ -7,6 +7,8 @@
 #include "app/frame_stats.h"
 #include "app/options.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,5 +44,9 @@ private:
 // The scene a content folder starts with: the "firstScene" of <content>/settings.json, or else the first
 // Scenes/NAME.scene.json by name. Empty when there is none; `error` then says why.
 std::string FirstSceneOf(const std::filesystem::path& content, std::string& error);
+
+// The --seed rule for battles: each call (a battle starting) seeds the rules' generator with `seed` plus the
+// number of calls before it, so that the k-th battle of a run plays as the first battle of a run seeded seed + k.
+std::function<void()> BattleReseeding(int32_t seed);
 
 } // namespace garrison

@@ -7,6 +7,7 @@
 // HandleError; it is never undefined behaviour. Handles are for the main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -169,3 +170,12 @@ private:
 };
 
 } // namespace garrison
+
+// Handles as keys of hashed maps: a handle's slot and generation, as its equality compares them.
+template <class T>
+struct std::hash<garrison::Handle<T>> {
+    size_t operator()(const garrison::Handle<T>& handle) const noexcept {
+        if (handle.Slot() == 0) return 0;
+        return std::hash<uint64_t>{}((uint64_t{handle.GenerationNumber()} << 32) | handle.Slot());
+    }
+};

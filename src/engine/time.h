@@ -46,4 +46,14 @@ private:
     static inline bool fast_ = false;
 };
 
+// Holds fast mode to real time while it lives: a routine that waits on I/O which the web layer does not track
+// (a worker thread's download or unpacking) keeps one for the wait.
+class RealTimeWork {
+public:
+    RealTimeWork() { Time::BeginRealTimeWork(); }
+    ~RealTimeWork() { Time::EndRealTimeWork(); }
+    RealTimeWork(const RealTimeWork&) = delete;
+    RealTimeWork& operator=(const RealTimeWork&) = delete;
+};
+
 } // namespace garrison

@@ -10,6 +10,7 @@
 #include "common/resources/lzma_package_tool.h"
 #include "engine/log.h"
 #include "engine/platform/preferences.h"
+#include "engine/time.h"
 #include "launch/launch_support.h"
 
 #include <filesystem>
@@ -54,14 +55,17 @@ Routine LevelVersion::DownDeCompressionPackage() {
     download->DownLoad(webUrl + "/" + kAppVersion, archive);
     // A server that keeps failing the archive gives way to the single downloads, as a single file does.
     bool givenUp = false;
-    while (!download->isDone() && !download->isFailed()) {
-        if (download->fruitlessAttempts() >= kFailuresInARow) {
-            download->Close();
-            givenUp = true;
-            break;
+    {
+        RealTimeWork pending; // the download's thread, with its retries, runs on the clock
+        while (!download->isDone() && !download->isFailed()) {
+            if (download->fruitlessAttempts() >= kFailuresInARow) {
+                download->Close();
+                givenUp = true;
+                break;
+            }
+            mutual->OnDownResProgress(download->progress());
+            co_await NextFrame();
         }
-        mutual->OnDownResProgress(download->progress());
-        co_await NextFrame();
     }
     if (givenUp || download->isFailed()) {
         Log::Error("the whole-package archive is not installed: {}", download->error());

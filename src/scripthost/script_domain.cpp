@@ -7,6 +7,7 @@
 #include "scripthost/hot_type.h"
 #include "scripthost/managed_error.h"
 #include "scripthost/managed_ref.h"
+#include "scripthost/marshal.h"
 #include "scripthost/runtime.h"
 #include "scripthost/wrapper_cache.h"
 
@@ -328,6 +329,7 @@ HotType* ScriptDomain::NativeType(const TypeInfo& type) {
 #ifdef GARRISON_HAS_CONTRACT_MODEL
     // The runtime writes a nested class as Outer+Inner.
     const ContractModel& model = ScriptRuntime::Contract();
+    if (const ContractType* t = model.TypeOf(type); t && t->genericArgument) return GenericNativeType(*t);
     for (const ContractType* t = model.TypeOf(type); t; t = t->outer ? model.TypeOf(*t->outer) : nullptr) {
         if (!t->outer) {
             name = (t->nameSpace.empty() ? t->name : t->nameSpace + "." + t->name) + (name.empty() ? "" : "+" + name);
@@ -350,6 +352,28 @@ HotType* ScriptDomain::NativeType(const TypeInfo& type) {
         name[dot] = '+';
     }
 }
+
+#ifdef GARRISON_HAS_CONTRACT_MODEL
+// The runtime lists only the family's open class ("FSMStateManager`1"); a wrapper made of that class is no
+// instance of FSMStateManager<BattleSceneControl> and fails every cast, so the family is bound to the argument.
+HotType* ScriptDomain::GenericNativeType(const ContractType& type) {
+    std::lock_guard lock(typesLock_);
+    if (auto known = genericNatives_.find(type.type); known != genericNatives_.end()) return known->second;
+    std::string family = type.nameSpace.empty() ? type.genericBase : type.nameSpace + "." + type.genericBase;
+    HotType* definition = FindType(family + "`1");
+    MonoClass* argument = nullptr;
+    if (HotType* native = NativeType(*type.genericArgument)) argument = native->Class();
+    if (argument == nullptr) argument = ManagedClassOf(*type.genericArgument); // a primitive or a text
+    MonoClass* bound = definition && argument ? InstantiateGeneric(definition->Class(), {&argument, 1}) : nullptr;
+    HotType* made = bound ? &TypeOf(bound) : nullptr;
+    genericNatives_.emplace(type.type, made);
+    return made;
+}
+#else
+HotType* ScriptDomain::GenericNativeType(const ContractType&) {
+    return nullptr;
+}
+#endif
 
 const ContractModel& ScriptDomain::Contract() const {
     return ScriptRuntime::Contract();

@@ -30,6 +30,7 @@ namespace garrison {
 
 struct TypeInfo;
 class ContractModel;
+struct ContractType;
 class CallRegistry;
 class AdaptorRegistry;
 class DelegateRegistry;
@@ -130,6 +131,8 @@ private:
     void CheckContractVersion();
     void CheckGameReference(MonoImage* image);
     void ListTypes(MonoImage* image);
+    // The contract class of one instantiation of a generic family, made on first use and kept.
+    HotType* GenericNativeType(const ContractType& type);
     void Unload();
     void RefuseWhenDropped() const;
 
@@ -145,6 +148,7 @@ private:
     std::shared_mutex callLock_;
     std::unordered_map<MonoClass*, std::unique_ptr<HotType>> types_;
     std::unordered_map<std::string, HotType*> byName_;
+    std::unordered_map<const TypeInfo*, HotType*> genericNatives_;
     std::vector<HotType*> listed_;
     HotType* engineObject_ = nullptr;
     HotType* behaviour_ = nullptr;

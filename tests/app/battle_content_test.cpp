@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace garrison::testing {
@@ -272,25 +273,33 @@ TEST_F(BattleContent, TheBattleSceneHoldsWhatTheSetUpLooksUpAndItsPlayAreaLiesIn
     const json scene = Scene();
     for (const json& o : scene["objects"])
         layout.Walk(o, "", {0, 0});
-    ASSERT_TRUE(layout.Has("Battle", "BattleSceneControl"));
-    ASSERT_TRUE(layout.Has("Battle", "BattleSystemControl"));
+    // One battlefield object carries the controllers, the map and the point holders: the set-up looks up its
+    // children, the wall opening and the trap skills look it up by the name "BattleScreen", and the walk state
+    // finds the tower wall line below the driver's object.
+    ASSERT_TRUE(layout.Has("BattleScreen", "BattleSceneControl"));
+    ASSERT_TRUE(layout.Has("BattleScreen", "BattleSystemControl"));
     const std::vector<std::string> tiles = {"0", "1", "2", "3"};
-    EXPECT_EQ(layout.children["Battle/Map"], tiles);
+    const std::vector<std::string>& map = layout.children["BattleScreen/Map"];
+    ASSERT_GE(map.size(), tiles.size());
+    EXPECT_EQ(std::vector<std::string>(map.begin(), map.begin() + 4), tiles);
     for (const std::string& t : tiles)
-        EXPECT_TRUE(layout.Has("Battle/Map/" + t, "TextureBackedSprite")) << t;
+        EXPECT_TRUE(layout.Has("BattleScreen/Map/" + t, "TextureBackedSprite")) << t;
     const std::vector<std::string> groups = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-    for (const char* holder : {"Battle/PlayerPoints", "Battle/EnemyPoints", "Battle/TDPoints"})
+    for (const char* holder : {"BattleScreen/PlayerPoints", "BattleScreen/EnemyPoints", "BattleScreen/TDPoints"})
         EXPECT_TRUE(layout.Has(holder, "RoleSpawn")) << holder;
-    EXPECT_EQ(layout.children["Battle/PlayerPoints"], groups);
-    EXPECT_EQ(layout.children["Battle/EnemyPoints"], groups);
+    EXPECT_EQ(layout.children["BattleScreen/PlayerPoints"], groups);
+    EXPECT_EQ(layout.children["BattleScreen/EnemyPoints"], groups);
     const json table = Table();
     for (const json& bg : table["backgrounds"]) {
         const std::string wall = "BattleScreen/Map/Wall_" + bg["id"].get<std::string>();
-        EXPECT_TRUE(layout.world.count(wall + "/Wall")) << wall;
+        EXPECT_TRUE(layout.Has(wall + "/Wall", "SpriteRenderer")) << wall;
+        EXPECT_FALSE(layout.children[wall + "/Wall/Wall_Line"].empty()) << wall;
     }
     EXPECT_TRUE(layout.Has("Main Camera", "CameraControl"));
     EXPECT_TRUE(layout.Has("Canvas", "CanvasScaler"));
     EXPECT_TRUE(layout.Has("Canvas/LittleMap", "BattleLittleMap"));
+    for (const json& c : layout.object["Canvas/LittleMap"]["components"])
+        if (c["type"] == "BattleLittleMap") EXPECT_EQ(c["mapCamera"], "@BattleScreen/Map");
     EXPECT_TRUE(layout.world.count("Canvas/LittleMap/Map/UnitGo"));
 
     // Everything that stands or walks lies on the path grid: every group's hero and its two rows of five
@@ -305,12 +314,12 @@ TEST_F(BattleContent, TheBattleSceneHoldsWhatTheSetUpLooksUpAndItsPlayAreaLiesIn
             << what << " at (" << p.x << ", " << p.y << ") is off the path grid";
     };
     const float reach = 2.0f; // the soldiers' slots lie within 1.5 of their anchor; a unit's own size beyond
-    for (const char* side : {"Battle/PlayerPoints/", "Battle/EnemyPoints/"})
+    for (const char* side : {"BattleScreen/PlayerPoints/", "BattleScreen/EnemyPoints/"})
         for (const std::string& g : groups)
             for (Vector2 d :
                  {Vector2(reach, reach), Vector2(-reach, reach), Vector2(reach, -reach), Vector2(-reach, -reach)})
                 inside(layout.world[side + g] + d, side + g);
-    const Vector2 towers = layout.world["Battle/TDPoints"];
+    const Vector2 towers = layout.world["BattleScreen/TDPoints"];
     const std::vector<Vector2> points10001 = {
         {5.234f, 6.478f}, {8.146f, 6.021f}, {9.762f, 5.237f}, {11.165f, 4.471f}, {12.028f, 2.873f}};
     const std::vector<Vector2> points10000 = {
@@ -319,6 +328,28 @@ TEST_F(BattleContent, TheBattleSceneHoldsWhatTheSetUpLooksUpAndItsPlayAreaLiesIn
         for (Vector2 p : *points)
             for (Vector2 d : {Vector2(0.6f, 0.6f), Vector2(-0.6f, -0.6f)})
                 inside(towers + p + d, "a tower point");
+    // Every corner of every wall collider: a wall cut by the grid's edge leaves a gap round which units crowd
+    // off the grid.
+    for (const json& bg : table["backgrounds"]) {
+        const std::string line = "BattleScreen/Map/Wall_" + bg["id"].get<std::string>() + "/Wall/Wall_Line";
+        for (const std::string& segment : layout.children[line]) {
+            const json& o = layout.object[line + "/" + segment];
+            EXPECT_EQ(o.value("layer", ""), "Wall") << segment;
+            float angle = 0, length = 0, thickness = 0;
+            for (const json& c : o["components"]) {
+                if (c["type"] == "Transform" && c.contains("localRotation"))
+                    angle = c["localRotation"][2].get<float>() * 3.14159265f / 180;
+                if (c["type"] == "BoxCollider2D")
+                    length = c["size"][0].get<float>(), thickness = c["size"][1].get<float>();
+            }
+            EXPECT_GT(length * thickness, 0) << segment;
+            const Vector2 along(std::cos(angle), std::sin(angle)), across(-along.y, along.x);
+            for (float u : {-0.5f, 0.5f})
+                for (float v : {-0.5f, 0.5f})
+                    inside(layout.world[line + "/" + segment] + along * (u * length) + across * (v * thickness),
+                           segment);
+        }
+    }
     for (const json& c : layout.object["Main Camera"]["components"]) {
         if (c["type"] != "CameraControl") continue;
         for (const char* end : {"pos1", "pos2"}) {
@@ -328,6 +359,42 @@ TEST_F(BattleContent, TheBattleSceneHoldsWhatTheSetUpLooksUpAndItsPlayAreaLiesIn
             for (Vector2 d : {Vector2(6.4f, 3.6f), Vector2(-6.4f, -3.6f)})
                 inside(p + d * 0.98f, end);
         }
+    }
+}
+
+// The opening marches head for the other side's points: a player unit for the "EnemyPoint" named like its own
+// anchor, an enemy unit for the "PlayerPoint", falling back on the point at its group index in the tagged
+// collection (scene order). Each side's nine anchors are those points, in group order, so the name and the index
+// lead to the same point, straight across the battle line.
+TEST_F(BattleContent, EveryGroupHasAMarchPointOfTheOtherSideNamedAndOrderedLikeItsAnchor) {
+    Layout layout;
+    std::vector<std::pair<std::string, std::string>> tagged; // tag, path, in scene order
+    std::function<void(const json&, const std::string&)> collect = [&](const json& o, const std::string& parent) {
+        const std::string path = parent.empty() ? o.value("name", "") : parent + "/" + o.value("name", "");
+        if (o.contains("tag")) tagged.emplace_back(o["tag"], path);
+        for (const json& child : o.value("children", json::array()))
+            collect(child, path);
+    };
+    const json scene = Scene();
+    for (const json& o : scene["objects"]) {
+        layout.Walk(o, "", {0, 0});
+        collect(o, "");
+    }
+    for (const auto& [tag, holder] : {std::pair<std::string, std::string>{"PlayerPoint", "BattleScreen/PlayerPoints"},
+                                      {"EnemyPoint", "BattleScreen/EnemyPoints"}}) {
+        std::vector<std::string> points;
+        for (const auto& [t, path] : tagged)
+            if (t == tag) points.push_back(path);
+        ASSERT_EQ(points.size(), 9u) << tag;
+        for (int g = 0; g < 9; ++g)
+            EXPECT_EQ(points[g], holder + "/" + std::to_string(g)) << tag;
+    }
+    // A march toward the point opposite moves a unit toward the other side: the player's points lie on the
+    // player's side of the enemy's, group by group.
+    for (int g = 0; g < 9; ++g) {
+        const Vector2 own = layout.world["BattleScreen/PlayerPoints/" + std::to_string(g)];
+        const Vector2 target = layout.world["BattleScreen/EnemyPoints/" + std::to_string(g)];
+        EXPECT_GT(std::hypot(target.x - own.x, target.y - own.y), 3) << g; // farther than the march of 3
     }
 }
 

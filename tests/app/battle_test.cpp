@@ -69,7 +69,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(packed_) << FileText(folder_ / "pack.log"); }
 
     // Starts a headless client on the packed sample with its own data folder, logging in as "ann".
-    static pid_t Start(const std::string& name, std::vector<std::string> gameOptions, const std::string& master) {
+    static pid_t Start(const std::string& name, std::vector<std::string> gameOptions, const std::string& master,
+                       const std::string& seed = "7", std::vector<std::string> clientOptions = {}) {
         fs::create_directories(folder_ / name);
         std::vector<std::string> arguments = {(fs::path(GARRISON_TOOL).parent_path() / "garrison").string(),
                                               "--content",
@@ -79,14 +80,13 @@ protected:
                                               "--headless",
                                               "--fast",
                                               "--seed",
-                                              "7",
+                                              seed,
                                               "--frames",
                                               std::to_string(kFrameLimit),
                                               "--master",
-                                              master,
-                                              "--",
-                                              "--login",
-                                              "ann"};
+                                              master};
+        arguments.insert(arguments.end(), clientOptions.begin(), clientOptions.end());
+        arguments.insert(arguments.end(), {"--", "--login", "ann"});
         arguments.insert(arguments.end(), gameOptions.begin(), gameOptions.end());
         return Spawn(arguments, folder_ / name / "output.txt");
     }
@@ -121,17 +121,17 @@ TEST_F(SampleBattle, ADungeonBattleRunsFromTheServerToItsResultAndTheRunQuitsThe
     EXPECT_LT(clock, result);
     EXPECT_EQ(At(output, "ChallengePlot_CLOSE_PLOT"), std::string::npos) << output;
     EXPECT_NE(At(output, "4 groups a side"), std::string::npos) << output;
-    // The units stand in the ready and wait-animation states (their fighting states are not part of this build),
-    // so no unit falls and the sample's battle clock ends the battle: lost, after its full minute, everyone left
-    // (four groups of a hero and ten soldiers a side, and the enemy's two towers), no damage dealt.
+    // The armies (four groups of a hero and ten soldiers a side, and the enemy's two towers) march in and fight
+    // until the sample's battle clock ends the battle after its minute. The seed fixes every draw of the rules, so
+    // the result is exactly the same on every run and in every build.
     const std::vector<Result> results = Results(output);
     ASSERT_EQ(results.size(), 1u) << output;
     EXPECT_EQ(results[0].type, 1);
     EXPECT_FALSE(results[0].win);
     EXPECT_EQ(results[0].seconds, 60);
-    EXPECT_EQ(results[0].playerLeft, 44);
-    EXPECT_EQ(results[0].enemyLeft, 46);
-    EXPECT_EQ(results[0].damage, 0);
+    EXPECT_EQ(results[0].playerLeft, 11);
+    EXPECT_EQ(results[0].enemyLeft, 11);
+    EXPECT_EQ(results[0].damage, 13362);
     // --quit ended the run after the result, not the frame limit.
     EXPECT_EQ(Lines(output, "ending after " + std::to_string(kFrameLimit) + " frames").size(), 0u) << output;
     EXPECT_EQ(Lines(output, "escaped error in").size(), 0u) << output;
@@ -143,7 +143,7 @@ TEST_F(SampleBattle, ADungeonBattleRunsFromTheServerToItsResultAndTheRunQuitsThe
     ASSERT_EQ(both.size(), 2u) << repeated;
     for (const Result& r : both) {
         EXPECT_EQ(r.playerLeft, 11);
-        EXPECT_EQ(r.enemyLeft, 13);
+        EXPECT_EQ(r.enemyLeft, 11);
     }
     EXPECT_EQ(Lines(repeated, "notification OPEN_FB_BATTLE_UI").size(), 2u) << repeated;
     EXPECT_EQ(Lines(repeated, "scene loaded: Battle").size(), 2u) << repeated;
@@ -153,6 +153,58 @@ TEST_F(SampleBattle, ADungeonBattleRunsFromTheServerToItsResultAndTheRunQuitsThe
     EXPECT_LT(firstResult, firstClose);
     EXPECT_LT(firstClose, At(repeated, "sample: battle 2 of 2"));
     EXPECT_EQ(Lines(repeated, "ChallengePlot_CLOSE_PLOT").size(), 1u) << repeated;
+}
+
+// The result lines of a run, as printed.
+std::vector<std::string> ResultLines(const std::string& output) {
+    return Lines(output, "sample: battle type=");
+}
+
+TEST_F(SampleBattle, EachBattleIsSeededWithTheSeedPlusTheBattlesBeforeItSoItsResultDependsOnNothingElse) {
+    LocalServers serve(GARRISON_TOOL, folder_ / "server", folder_, {"--config", GARRISON_SAMPLE_DIR "/serve.json"});
+    ASSERT_FALSE(serve.Master().empty()) << serve.TakeLog();
+    const std::vector<std::string> battles = {"--battle", "1", "--groups", "2", "--towers", "5"};
+    auto withRepeat = [&](std::string n) {
+        std::vector<std::string> options = battles;
+        options.insert(options.end(), {"--repeat", n, "--quit"});
+        return options;
+    };
+    const std::string statsFile = (folder_ / "seeded-stats.json").string();
+    pid_t seeded = Start("seeded", withRepeat("2"), serve.Master(), "7", {"--stats", statsFile});
+    pid_t again = Start("again", withRepeat("2"), serve.Master(), "7");
+    pid_t alone = Start("alone", withRepeat("1"), serve.Master(), "8");
+    ASSERT_GT(seeded, 0);
+    ASSERT_GT(again, 0);
+    ASSERT_GT(alone, 0);
+    EXPECT_EQ(ExitStatusOf(seeded), 0) << Output("seeded");
+    EXPECT_EQ(ExitStatusOf(again), 0) << Output("again");
+    EXPECT_EQ(ExitStatusOf(alone), 0) << Output("alone");
+
+    const std::string output = Output("seeded");
+    EXPECT_EQ(Lines(output, "random seed 7 for battle 1").size(), 1u) << output;
+    EXPECT_EQ(Lines(output, "random seed 8 for battle 2").size(), 1u) << output;
+    EXPECT_NE(At(output, "2 groups a side, 5 towers"), std::string::npos) << output;
+    const std::vector<std::string> results = ResultLines(output);
+    ASSERT_EQ(results.size(), 2u) << output;
+    const std::vector<std::string> first = ResultLines(Output("alone"));
+    ASSERT_EQ(first.size(), 1u) << Output("alone");
+    EXPECT_EQ(results[1], first[0]) << "the second battle of a run seeded 7 plays as the first of a run seeded 8";
+    EXPECT_EQ(ResultLines(Output("again")), results) << "the same on every run";
+
+    // The statistics count the frames in which a battle played: at most the sample's 60 s clock at 45 frames a
+    // second, plus the frame it began in, for each of the two battles; the start, login and loading are not among
+    // them.
+    nlohmann::json stats = nlohmann::json::parse(FileText(statsFile), nullptr, false);
+    ASSERT_TRUE(stats.is_object()) << FileText(statsFile);
+    const int battleFrames = stats.value("battle_frames", 0), frames = stats.value("frames", 0);
+    EXPECT_GT(battleFrames, 0);
+    EXPECT_LE(battleFrames, 2 * (60 * 45 + 1));
+    EXPECT_LT(battleFrames, frames);
+    const double mean = stats.value("frame_ms_mean", 0.0), p99 = stats.value("frame_ms_p99", 0.0),
+                 max = stats.value("frame_ms_max", 0.0);
+    EXPECT_GT(mean, 0);
+    EXPECT_LE(mean, max);
+    EXPECT_LE(p99, max);
 }
 
 } // namespace

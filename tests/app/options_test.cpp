@@ -7,12 +7,14 @@
 #include "client_process.h"
 
 #include "engine/physics/character_controller.h"
+#include "engine/random.h"
 #include "engine/reflect.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 namespace garrison {
 namespace {
@@ -166,6 +168,43 @@ TEST(FrameStats, P99IsTheNearestRank) {
     }
     EXPECT_DOUBLE_EQ(few.P99Milliseconds(), 9);
     EXPECT_DOUBLE_EQ(FrameStats().P99Milliseconds(), 0);
+}
+
+// The generator's next few draws, for comparing where two seedings leave it.
+std::vector<int> Draws() {
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i)
+        draws.push_back(Random::Range(0, 1 << 30));
+    return draws;
+}
+
+std::vector<int> DrawsAfterSeed(int32_t seed) {
+    Random::InitState(seed);
+    return Draws();
+}
+
+TEST(BattleReseeding, TheKthBattleOfARunStartsAsTheFirstBattleOfARunSeededWithSeedPlusK) {
+    const struct {
+        int32_t seed;
+        std::vector<int32_t> battleSeeds;
+    } runs[] = {
+        {7, {7, 8, 9}},
+        {-2, {-2, -1, 0}},
+        {std::numeric_limits<int32_t>::max(),
+         {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}}, // wraps, no overflow
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.seed);
+        std::function<void()> battleStarts = BattleReseeding(run.seed);
+        for (int32_t expected : run.battleSeeds) {
+            Random::InitState(12345); // whatever the run did before this battle
+            Draws();
+            std::function<void()> copy = battleStarts; // as callbacks are called
+            copy();
+            std::vector<int> got = Draws();
+            EXPECT_EQ(got, DrawsAfterSeed(expected));
+        }
+    }
 }
 
 } // namespace

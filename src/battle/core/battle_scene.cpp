@@ -13,6 +13,7 @@
 #include "battle/core/role_spawn.h"
 #include "battle/core/switch_layer.h"
 #include "battle/skills/skill_buff_manager.h"
+#include "battle/skills/skill_editor_tools.h"
 #include "battle/skills/skill_manager.h"
 #include "battle/units/role_control.h"
 #include "battle/units/steering.h"
@@ -119,6 +120,7 @@ void BattleScene::OnFinish() {
     Time::SetTimeScale(1);
     const RuntimePlatform platform = Application::platform();
     if (platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor) LogDamageReport();
+    SkillSystemProfiler::LogProfilerResult();
 }
 
 void BattleScene::OnClose() {

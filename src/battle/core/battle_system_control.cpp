@@ -9,6 +9,7 @@
 
 namespace garrison {
 
+BattleSystemControl::Listeners BattleSystemControl::listeners;
 Handle<BattleSystemControl> BattleSystemControl::inst;
 
 namespace {
@@ -32,11 +33,29 @@ bool StepUnits(const RoleList& list, uint64_t closesBefore) {
     return true;
 }
 
+// Whether the loaded battle is playing: its scene machine is in the Playing state.
+bool ScenePlaying() {
+    Handle<BattleSceneControl> control = BattleSceneControl::instance;
+    if (!control) return false;
+    auto machine = control->GetFSMMachine();
+    auto current = machine ? machine->GetCurrentState() : nullptr;
+    return current && current->ID() == FSMStateID::PlayingState;
+}
+
+bool reportedPlaying = false;
+
 } // namespace
+
+void BattleSystemControl::ReportPlaying(bool playing) {
+    if (playing == reportedPlaying) return;
+    reportedPlaying = playing;
+    if (auto listener = listeners.playing) listener(playing);
+}
 
 void BattleSystemControl::Awake() {
     inst = HandleOf(this);
     battleSystemData = BattleSystemManager::Instance().battleSystemData;
+    if (auto listener = listeners.starting) listener();
 }
 
 void BattleSystemControl::Start() {
@@ -49,6 +68,12 @@ void BattleSystemControl::Update() {
         DriveStep();
     }
     ++frameCount;
+    // A step can close the battle and destroy this driver; the flag follows the scene machine either way.
+    ReportPlaying(ScenePlaying());
+}
+
+void BattleSystemControl::OnDestroy() {
+    ReportPlaying(false);
 }
 
 void BattleSystemControl::DriveStep() {

@@ -11,12 +11,23 @@
 #include "engine/component.h"
 #include "engine/routine.h"
 
+#include <functional>
 #include <memory>
 
 namespace garrison {
 
 class BattleSystemControl : public Behaviour {
 public:
+    // What the program around the battle is told; the client sets them, and an empty one tells nobody.
+    struct Listeners {
+        // A battle scene's driver is being created: the battle starts, before any of its rules has run.
+        std::function<void()> starting;
+        // The battle began (true) or stopped (false) to play: its scene machine entered or left Playing, or its
+        // driver went. Told on changes only.
+        std::function<void(bool)> playing;
+    };
+    static Listeners listeners;
+
     // The driver of the loaded battle scene: set on creation, never cleared.
     static Handle<BattleSystemControl> inst;
 
@@ -29,6 +40,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // Mode selection: the test battle without a game manager, else the starter of the battle type.
     void InitBattleUI();
@@ -54,6 +66,10 @@ public:
     // One working step of the drive loop (the scene machine, then the three lists); Update calls it on every
     // second frame.
     void DriveStep();
+
+private:
+    // Tells the playing listener when the scene machine's Playing state has been entered or left.
+    static void ReportPlaying(bool playing);
 };
 
 } // namespace garrison

@@ -4,7 +4,9 @@
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/cache_object_manager.h"
+#include "battle/skills/scripted_skills.h"
 #include "battle/skills/skill_area.h"
+#include "battle/skills/skill_editor_tools.h"
 #include "battle/skills/skill_harm.h"
 #include "battle/units/role_control.h"
 #include "battle/units/steering.h"
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
 namespace garrison {
 
@@ -30,9 +31,6 @@ constexpr int kTwoStageSkill = 147121;
 constexpr float kTwoStageIntroSeconds = 2;
 constexpr Vector3 kTwoStagePlayerPoint{3.85f, 1.31f, 0};
 constexpr Vector3 kTwoStageEnemyPoint{11, 6.31f, 0};
-
-// The scripted battlefield skills, built by their own classes.
-constexpr int kScriptedSkills[] = {147101, 147112, 147118, 147113, 147111, 147114, 147115, 147119};
 
 std::string SideSuffix(bool isPlayer) {
     return isPlayer ? "_Player" : "_Enemy";
@@ -105,6 +103,7 @@ RoleHandle AbstractSkillBehavior::FindRecentlyRole(const RoleList& roles) const 
 GeneralSkillBehavior::GeneralSkillBehavior(SkillRecord skillProperty, RoleHandle actorAICtl, bool IsPlayer)
     : AbstractSkillBehavior(std::move(skillProperty), IsPlayer, std::move(actorAICtl)) {
     if (!skill) skill = std::make_shared<PBSkillProperty>();
+    if (SkillTestTool* tool = SkillTestTool::ForGeneralSkills()) skill = tool->NewSkillProper(skill);
     effects = std::to_string(skill->Effects);
     bufTargetTypes = std::make_shared<std::vector<int>>(Global::StrConvertInts(skill->BufTargetType, kListSeparator));
     bufTypes = std::make_shared<std::vector<int>>(Global::StrConvertInts(skill->BufType, kListSeparator));
@@ -177,6 +176,7 @@ Routine GeneralSkillBehavior::DurationHarm(std::shared_ptr<GeneralSkillBehavior>
                 EffectCallback callback = self->effectPlayCallback;
                 if (UnstartedRoutine routine = callback(*point); routine) co_await std::move(*routine);
             }
+            EffectPlayDraw::Put(effect, skill, euler.get());
             if (euler && effect) effect->SetLocalEulerAngles(euler->vec);
         }
     }
@@ -301,10 +301,24 @@ std::shared_ptr<ISkillBehavior> SkillBehaviorMachine::Create(SkillRecord skillPr
         behavior->SetchildSkillBehavior(CreateGeneral(skillProperty, isPlayer, actorAICtl));
         return behavior;
     }
-    if (std::find(std::begin(kScriptedSkills), std::end(kScriptedSkills), id) != std::end(kScriptedSkills)) {
-        static std::set<int> told;
-        if (told.insert(id).second)
-            Log::Error("skill {}: its scripted behaviour is not available; released as a general skill", id);
+    // The scripted battlefield skills: none of them gets the caster.
+    switch (id) {
+    case 147101:
+        return std::make_shared<Skill_147101>(std::move(skillProperty), isPlayer, "147101_Hit");
+    case 147112:
+    case 147118:
+        return std::make_shared<Skill_147101>(std::move(skillProperty), isPlayer, "147112_Hit");
+    case 147113:
+        return std::make_shared<Skill_147101>(std::move(skillProperty), isPlayer, "");
+    case 147111:
+    case 147114:
+        return std::make_shared<Skill_147111>(std::move(skillProperty), isPlayer);
+    case 147115:
+        return std::make_shared<Skill_147115>(std::move(skillProperty), isPlayer);
+    case 147119:
+        return std::make_shared<Skill_147119>(std::move(skillProperty), isPlayer);
+    default:
+        break;
     }
     return CreateGeneral(std::move(skillProperty), isPlayer, std::move(actorAICtl));
 }

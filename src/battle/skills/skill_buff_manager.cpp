@@ -3,6 +3,7 @@
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/cache_object_manager.h"
 #include "battle/skills/skill_buff_types.h"
+#include "battle/skills/skill_editor_tools.h"
 #include "battle/units/role_control.h"
 #include "common/enum_coroutine.h"
 #include "common/object_pool.h"
@@ -124,7 +125,8 @@ BuffRecord SkillBuffManager::FindRecord(int type, int id) const {
 
 void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillProperty, RoleHandle skillRole, int bufType,
                                  std::string bufIcon, std::string bodyEffect, bool IsPlayer) {
-    if (!UnitAlive() || !skillProperty || !BuffSkillList) return;
+    // The types work on the unit's record and its totals: without a record there is nothing to buff.
+    if (!UnitAlive() || !skillProperty || !HeroInfo || !BuffSkillList) return;
     heroInfo = HeroInfo;
     const PBSkillProperty& skill = *skillProperty;
 
@@ -139,9 +141,12 @@ void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillPropert
         if (Random::value() < resistance) return;
     }
 
+    const BuffTypeSteps& steps = BuffTypeStepsOf(bufType);
     if (BuffRecord existing = FindRecord(bufType, skill.Id)) {
-        // A refresh takes the skill's raw values and touches no total, icon or list.
+        // A refresh touches no icon or list. The types that hold an amount in the totals move it to the new
+        // value; the others take the skill's raw values.
         existing->DurationTime = skill.BuffDuration;
+        if (steps.refresh) return steps.refresh(*this, *existing, skill);
         existing->AtkBuffValue = skill.AtkBufValue;
         existing->DefBuffValue = skill.DefBufValue;
         existing->HPBuffValue = skill.HpBufValue;
@@ -154,9 +159,9 @@ void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillPropert
     if (buff->buffIcon) IconList->push_back(buff);
     buff->bodyEffect = CreateBodyEffect(HeroInfo, bodyEffect);
 
-    const BuffTypeSteps& steps = BuffTypeStepsOf(bufType);
     BuffApplication application{*this, buff, skill, skillRole, IsPlayer};
     steps.apply(application);
+    SkillSystemProfiler::StoreBuffData(skillRole, skillProperty, IsPlayer, bufType, *buff);
     if (steps.endsApplication) return;
 
     buff->Id = skill.Id;
@@ -256,8 +261,12 @@ float SkillBuffManager::OnDamageShield(float damage) {
         RemoveBuff(entry->buff);
         EraseEntry(shields, entry);
     }
-    if (shields.empty()) return damage;
-    std::shared_ptr<OnDamageBuff> first = shields.front();
+    // A hit of nothing, or a negative one, leaves the amount shields as they are.
+    if (damage <= 0) return damage;
+    // The first amount shield; a further count shield is no amount.
+    auto amount = std::find_if(shields.begin(), shields.end(), [](const auto& e) { return !e->defNumMode; });
+    if (amount == shields.end()) return damage;
+    std::shared_ptr<OnDamageBuff> first = *amount;
     const float cap = first->buff->DefBuffValue;
     if (cap < damage) {
         RemoveBuff(first->buff);

@@ -1,7 +1,8 @@
 #pragma once
-// The buff types: what each type number does when a buff is applied and when it ends. One row a type; the buff
-// engine (SkillBuffManager) runs the row's apply step for a new record and its clear step when the record runs
-// out. A type without a row behaves like type 21: its record goes to the buff list, has no effect and runs out.
+// The buff types: what each type number does when a buff is applied, refreshed and when it ends. One row a type;
+// the buff engine (SkillBuffManager) runs the row's apply step for a new record, its refresh step when the same
+// skill applies the type again, and its clear step when the record runs out. A type number outside 1..28 behaves
+// like type 21: its record goes to the buff list, has no effect and runs out.
 
 #include "battle/core/battle_types.h"
 #include "battle/core/buff_property.h"
@@ -27,6 +28,10 @@ struct BuffApplication {
 struct BuffTypeSteps {
     void (*apply)(BuffApplication& application) = nullptr;
     void (*clear)(SkillBuffManager& engine, BuffAttribute& buff) = nullptr;
+    // A second application of the same skill's buff: the time is reset already. Without a step the record takes
+    // the skill's raw values; a type whose totals hold an amount of the record takes its old amount out, works
+    // the new one out as its apply step does and adds that, so its clear step takes back what is in the totals.
+    void (*refresh)(SkillBuffManager& engine, BuffAttribute& buff, const PBSkillProperty& skill) = nullptr;
     // The cleanse type ends the application after its step: the record keeps Id, Type and time 0, the icons are
     // not re-laid and no tick routine is started.
     bool endsApplication = false;

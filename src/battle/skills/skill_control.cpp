@@ -32,6 +32,12 @@ Value UserProperty(const char* name) {
     return ScriptHostManager::Invoke(user, steps);
 }
 
+// A ready skill that the handlers may release on their own. A skill without a private cooldown would go off on
+// every tick; it shows as ready and waits for its button.
+bool ReleasesWhenReady(const SkillData& skillData, float ratio) {
+    return ratio == 0 && skillData.privateCD > 0;
+}
+
 int AsInt(const Value& value, int fallback) {
     return value.IsNothing() ? fallback : FromValue<int>(value);
 }
@@ -144,7 +150,7 @@ void SkillControl::InitJobSkill(std::shared_ptr<ActorSkillData> player, std::sha
 void SkillControl::SkillUpdateCD(SkillDataRef skillData) {
     if (!skillData) return;
     const float ratio = CooldownRatio(*skillData);
-    if (ratio == 0 && (!skillData->IsPlayer || IsAuto())) ReleaseSkill(skillData);
+    if (ReleasesWhenReady(*skillData, ratio) && (!skillData->IsPlayer || IsAuto())) ReleaseSkill(skillData);
     // The tick that releases a skill still shows it ready; the next one shows the restarted cooldown.
     if (skillData->IsPlayer) FlushJobSkillCD(skillData->ID, ratio);
 }
@@ -192,7 +198,7 @@ void SkillControl::ReleashMountPassiveSkill() {
 
 void FBSkillControl::SkillUpdateCD(SkillDataRef skillData) {
     if (!skillData) return;
-    if (skillData->IsPlayer && IsFirstInvoke && CooldownRatio(*skillData) == 0) {
+    if (skillData->IsPlayer && IsFirstInvoke && ReleasesWhenReady(*skillData, CooldownRatio(*skillData))) {
         // The first ready player skill opens the game's story plot; the game may release it later.
         IsFirstInvoke = false;
         if (BattleNotify::HasGameManager()) {
@@ -235,7 +241,7 @@ void TeamSkillControl::InitJobSkill(std::shared_ptr<ActorSkillData> player, std:
 void TeamSkillControl::SkillUpdateCD(SkillDataRef skillData) {
     if (!skillData) return;
     const float ratio = CooldownRatio(*skillData);
-    if (ratio == 0) ReleaseSkill(skillData);
+    if (ReleasesWhenReady(*skillData, ratio)) ReleaseSkill(skillData);
     if (skillData->IsPlayer && PlayerUid() == skillData->ID) FlushJobSkillCD(kLocalButton, ratio);
 }
 

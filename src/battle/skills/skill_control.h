@@ -37,7 +37,7 @@ public:
     // Releases every mount skill of both sides once, without cooldown (for the game).
     void ReleashMountPassiveSkill();
 
-    // The share still to run of the longer running cooldown; 0 when ready.
+    // The share still to run of the longer running cooldown; 0 when ready, and for a cooldown of no length.
     static float CooldownRatio(const SkillData& skillData);
     // The player's level from the game's user record; 1 without one.
     static int PlayerLevel();

@@ -2,6 +2,7 @@
 
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/camera_control.h"
+#include "battle/skills/hero_skill_free_ui.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "engine/transform.h"
@@ -164,6 +165,10 @@ void BuBingHeroControl::DieEffect() {
         if (manager->CameraCtrl) manager->CameraCtrl->Shake();
 }
 
+void BuBingHeroControl::AttackSkillFreeUI() {
+    if (heroskillfreeUI) heroskillfreeUI->InActive();
+}
+
 void BuBingSoliderControl::Awake() { AwakeOnCenterPoint(); }
 void BuBingSoliderControl::OnDestroy() { ClearReferences(); }
 Vector2 BuBingSoliderControl::movePosition() const { return OwnPosition(*this); }
@@ -179,7 +184,20 @@ void YiLiaoHeroControl::OnDestroy() { ClearReferences(); }
 Vector2 YiLiaoHeroControl::movePosition() const { return OwnPosition(*this); }
 
 void YiLiaoHeroControl::InitData(std::shared_ptr<ActorProperty> heroInfo) {
-    if (heroInfo) CopyHeroRecord(*heroInfo);
+    if (!heroInfo) return;
+    CopyHeroRecord(*heroInfo);
+    if (HeroInfo) InitSkillFreeUI(HeroInfo->HeroProperty);
+}
+
+void YiLiaoHeroControl::InitSkillFreeUI(std::shared_ptr<HeroProperty> prop) {
+    heroskillfreeUI = GetComponentInChildren<HeroSkillFreeUI>();
+    if (!heroskillfreeUI) return;
+    if (centerObject) heroskillfreeUI->transform().SetLocalPosition(centerObject->localPosition());
+    heroskillfreeUI->InitUI(std::move(prop));
+}
+
+void YiLiaoHeroControl::AttackSkillFreeUI() {
+    if (heroskillfreeUI) heroskillfreeUI->InActive();
 }
 
 void YiLiaoSoliderControl::Awake() { AwakeOnCenterPoint(); }
@@ -221,7 +239,10 @@ const std::span<const ArmControlRow> kArmControls{kArms};
 
 // ---- Reflection ----
 
-GARRISON_REFLECT(BuBingHeroControl) { r.Base<RoleControl>(); }
+GARRISON_REFLECT(BuBingHeroControl) {
+    r.Base<RoleControl>();
+    r.Field("heroskillfreeUI", &BuBingHeroControl::heroskillfreeUI);
+}
 GARRISON_REFLECT(BuBingSoliderControl) { r.Base<RoleControl>(); }
 GARRISON_REFLECT(TanKeHeroControl) { r.Base<BuBingHeroControl>(); }
 GARRISON_REFLECT(FeiJiHeroControl) { r.Base<BuBingHeroControl>(); }
@@ -236,7 +257,11 @@ GARRISON_REFLECT(DiPaoSoliderControl) { r.Base<BuBingSoliderControl>(); }
 GARRISON_REFLECT(GaoSheSoliderControl) { r.Base<BuBingSoliderControl>(); }
 GARRISON_REFLECT(YunShuSoliderControl) { r.Base<BuBingSoliderControl>(); }
 GARRISON_REFLECT(HpCarControl) { r.Base<RoleControl>(); }
-GARRISON_REFLECT(YiLiaoHeroControl) { r.Base<HpCarControl>(); }
+GARRISON_REFLECT(YiLiaoHeroControl) {
+    r.Base<HpCarControl>();
+    r.Field("heroskillfreeUI", &YiLiaoHeroControl::heroskillfreeUI);
+    r.Method("InitSkillFreeUI", &YiLiaoHeroControl::InitSkillFreeUI);
+}
 GARRISON_REFLECT(YiLiaoSoliderControl) { r.Base<HpCarControl>(); }
 
 } // namespace garrison

@@ -13,9 +13,14 @@
 
 namespace garrison {
 
-// Infantry hero: the hero record copy, the battle HP total for enemy heroes.
+class HeroSkillFreeUI;
+
+// Infantry hero: the hero record copy, the battle HP total for enemy heroes, the skill-release popup that comes
+// set on the hero's template (or stays empty).
 class BuBingHeroControl : public RoleControl {
 public:
+    Handle<HeroSkillFreeUI> heroskillfreeUI;
+
     void Awake() override;
     void OnDestroy() override;
     Vector2 movePosition() const override;
@@ -23,6 +28,8 @@ public:
     void UpdataHp(float remaingHp) override;
     // The base death presentation, then the battle camera shakes.
     void DieEffect() override;
+    // Plays the popup when the hero has one.
+    void AttackSkillFreeUI() override;
 };
 
 // Infantry soldier: the soldier record copy, sharing the side entry's hero record and passives.
@@ -49,15 +56,26 @@ class GaoSheSoliderControl : public BuBingSoliderControl {};
 class YunShuSoliderControl : public BuBingSoliderControl {};
 
 // The medic base: medics heal their own side instead of fighting; their states tell them apart by this class.
-class HpCarControl : public RoleControl {};
+// Its table: the medic states with the shared opening, ordered-move, stun and death states.
+class HpCarControl : public RoleControl {
+public:
+    void InitBattleFsmMachine() override;
+};
 
 // Medic hero: the infantry hero's record, which includes a soldier record carrying its soldiers' SoldierType.
+// Unlike the infantry hero it finds its skill popup itself, among its children, when it gets its record.
 class YiLiaoHeroControl : public HpCarControl {
 public:
+    Handle<HeroSkillFreeUI> heroskillfreeUI;
+
     void Awake() override;
     void OnDestroy() override;
     Vector2 movePosition() const override;
     void InitData(std::shared_ptr<ActorProperty> heroInfo) override;
+    // The first popup on the unit or its children, placed on the centre point and filled from the record.
+    void InitSkillFreeUI(std::shared_ptr<HeroProperty> prop);
+    // Plays the popup when the hero has one.
+    void AttackSkillFreeUI() override;
 };
 
 // Medic soldier: exactly the infantry soldier's record.

@@ -1,7 +1,9 @@
 #include "battle/units/building_control.h"
 
 #include "battle/units/a_star.h"
+#include "battle/units/stun_die_states.h"
 #include "common/transform_helper.h"
+#include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider2d.h"
 #include "engine/reflect.h"
@@ -51,7 +53,11 @@ void BuildingControl::InitBuilding(std::shared_ptr<BuildingData> tdInfo, bool is
 void BuildingControl::TakeAttackSlots() {
     atkPosArr = std::make_shared<std::vector<Vector3>>();
     Handle<SceneObject> poss = TransformHelper::FindChild(Handle<Transform>(&transform()), "Poss");
-    if (!poss) return;
+    if (!poss) {
+        // Attackers then aim at the unit's own point.
+        Log::Error("BuildingControl: \"{}\" has no attack slots (\"Poss\")", sceneObject().name);
+        return;
+    }
     for (Transform* slot : poss->transform().Children()) atkPosArr->push_back(slot->position());
     // Detached before it goes, so that a second look-up in this frame does not find the old slots.
     poss->transform().SetParent(nullptr, true);
@@ -67,9 +73,49 @@ void BuildingControl::DisableColliders() {
 
 void BuildingControl::DieEffect() { Destroy(&sceneObject()); }
 
+void BuildingControl::InitBattleFsmMachine() {
+    static const StateRow rows[] = {
+        {FSMStateID::IdleState, MakeState<BuildingIdleState>, {FSMStateTranstion::Die}},
+        {FSMStateID::DieState, MakeState<RoleDieState>, {}},
+    };
+    stateMachine = std::make_shared<FSMStateManager<RoleControl>>(RoleHandle(this));
+    AddStates(*this, rows);
+    stateMachine->SetCurrentFSMState(FSMStateID::IdleState);
+}
+
+// ---- Idle ----
+
+BuildingIdleState::BuildingIdleState(FSMStateID id, RoleHandle unit) : RoleState(id, std::move(unit)) {}
+
+void BuildingIdleState::Enter(RoleHandle enter) {
+    RoleControl* unit = Unit();
+    if (unit == nullptr) return;
+    unit->curFsmStateId = FSMStateID::IdleState;
+    unit->preActorDirectionId = ActorDirectionID::Null;
+    unit->attackTarget = nullptr;
+}
+
+void BuildingIdleState::Excutor(RoleHandle enter) {
+    RoleControl* unit = Unit();
+    // Before the set-up a building has no record and nothing to test.
+    if (unit == nullptr || !unit->HeroInfo || !unit->HeroInfo->buildingProperty) return;
+    if (unit->HeroInfo->buildingProperty->Hp <= 0)
+        if (std::shared_ptr<FSMStateManager<RoleControl>> machine = unit->stateMachine)
+            machine->SetCurrentStateTransition(FSMStateTranstion::Die);
+}
+
 GARRISON_REFLECT(BuildingControl) {
     r.Base<RoleControl>();
     r.Method("InitBuilding", &BuildingControl::InitBuilding);
+}
+
+GARRISON_REFLECT_NAMED(BuildingIdleState, "BattleSystemMachine::BuildingIdleState") {
+    using S = BuildingIdleState;
+    r.Base<FSMState<RoleControl>>();
+    r.Constructor<FSMStateID, RoleHandle>();
+    r.Method("Enter", [](S& s, RoleHandle enter) { s.Enter(std::move(enter)); });
+    r.Method("Excutor", [](S& s, RoleHandle enter) { s.Excutor(std::move(enter)); });
+    r.Method("Exit", [](S& s, RoleHandle enter) { s.Exit(std::move(enter)); });
 }
 
 GARRISON_REFLECT(HedgingBuildingControl) { r.Base<BuildingControl>(); }

@@ -6,6 +6,7 @@
 // colliders already out of the physics queries.
 
 #include "battle/units/role_control.h"
+#include "battle/units/role_state.h"
 
 namespace garrison {
 
@@ -22,6 +23,8 @@ public:
     virtual void InitBuilding(std::shared_ptr<BuildingData> tdInfo, bool isPlayer);
     // Destroys the unit's object at once: no fade, no knock-back, no sound.
     void DieEffect() override;
+    // The building table: Idle (accepting only Die) and Die; Idle is entered at once.
+    void InitBattleFsmMachine() override;
 
 protected:
     // The attack slots: the world positions of the children of "Poss", in child order; then "Poss" is destroyed.
@@ -29,6 +32,16 @@ protected:
     void TakeAttackSlots();
     // Takes the colliders of this object and its children out of the physics queries (disables them).
     void DisableColliders();
+};
+
+// A building's one living state: it clears the target on entry and sends Die once the HP has run out.
+class BuildingIdleState : public RoleState {
+public:
+    BuildingIdleState(FSMStateID id, RoleHandle unit);
+
+    void Enter(RoleHandle enter) override;
+    void Excutor(RoleHandle enter) override;
+    void Exit(RoleHandle enter) override {}
 };
 
 // The camp of the hedging battles: skills (heals included) change nothing on it; normal attacks damage it.

@@ -2,6 +2,8 @@
 
 #include "battle/core/battle_system_manager.h"
 #include "battle/units/a_star.h"
+#include "battle/units/stun_die_states.h"
+#include "battle/units/tower_states.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
@@ -65,6 +67,20 @@ void DefenseControl::DieEffect() {
         if (othersStand) return;
     }
     if (HideTowerWall(manager->battleSystemData->BackGroundImg)) AStar::Instance().FlushMapWall();
+}
+
+void DefenseControl::InitBattleFsmMachine() {
+    using T = FSMStateTranstion;
+    static const StateRow rows[] = {
+        {FSMStateID::ReadyState, MakeState<DefenseReadyState>, {T::WaitAnimation, T::Die}},
+        {FSMStateID::WaitAnimationState, MakeState<DefenseWaitAnimationState>, {T::Idle}},
+        {FSMStateID::IdleState, MakeState<DefenseIdleState>, {T::Die, T::Attack}},
+        {FSMStateID::AttackState, MakeState<DefenseAttackState>, {T::Die, T::WaitAttack, T::Idle}},
+        {FSMStateID::WaitAttackState, MakeState<DefenseWaitAttackState>, {T::Die, T::Attack, T::Idle}},
+        {FSMStateID::DieState, MakeState<RoleDieState>, {}},
+    };
+    stateMachine = std::make_shared<FSMStateManager<RoleControl>>(RoleHandle(this));
+    AddStates(*this, rows);
 }
 
 GARRISON_REFLECT(DefenseControl) { r.Base<RoleControl>(); }

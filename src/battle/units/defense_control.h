@@ -18,6 +18,8 @@ public:
     void InitTD(std::shared_ptr<TDData> tdInfo) override;
     // The object goes 2 s later; the last tower's fall hides the map's tower wall and rescans the path grid.
     void DieEffect() override;
+    // The tower table: Ready, WaitAnimation, Idle, Attack, WaitAttack and the shared Die; no state entered.
+    void InitBattleFsmMachine() override;
 };
 
 } // namespace garrison

@@ -5,7 +5,14 @@
 #include "battle/core/hud.h"
 #include "battle/skills/skill_behavior.h"
 #include "battle/skills/skill_buff_manager.h"
+#include "battle/units/attack_states.h"
+#include "battle/units/idle_walk_states.h"
+#include "battle/units/link_attack_states.h"
+#include "battle/units/opening_states.h"
+#include "battle/units/role_state.h"
 #include "battle/units/steering.h"
+#include "battle/units/stun_die_states.h"
+#include "battle/units/target_position_state.h"
 #include "common/enum_coroutine.h"
 #include "common/object_pool.h"
 #include "common/transform_helper.h"
@@ -65,8 +72,45 @@ void RoleControl::ClearReferences() {
     attackTarget = nullptr;
 }
 
+namespace {
+
+// The hero and soldier state table: the states in registration order, each with the transitions it accepts.
+// State 1 (the opening) depends on the unit's side and the battle type and is added after them.
+const std::vector<StateRow>& HeroSoldierStates() {
+    using S = FSMStateID;
+    using T = FSMStateTranstion;
+    static const std::vector<T> link = {T::Die, T::WaitAttack, T::Idle, T::TargetPosition, T::Dizziness};
+    static const std::vector<StateRow> rows = {
+        {S::ReadyState, MakeState<RoleReadyState>, {T::WaitAnimation, T::Die, T::TargetPosition, T::Dizziness}},
+        {S::IdleState, MakeState<RoleIdleState>, {T::Die, T::Walk, T::TargetPosition, T::Dizziness}},
+        {S::WalkState,
+         MakeState<RoleWalkState>,
+         {T::Attack, T::Die, T::Idle, T::LinkAttack, T::TargetPosition, T::Dizziness}},
+        {S::AttackState,
+         MakeState<RoleAttackState>,
+         {T::Die, T::Walk, T::WaitAttack, T::Idle, T::TargetPosition, T::Dizziness}},
+        {S::TargetPositionState, MakeState<RoleTargetPositionState>, {T::Die, T::Idle, T::Walk, T::Dizziness}},
+        {S::LinkAttackState, MakeState<RoleLinkAttackState>, link},
+        {S::NorLinkAtkState, MakeState<RoleNorLinkAttackState>, link},
+        {S::NorLinkAtkTwoState, MakeState<RoleNorTwoLinkAttackState>, link},
+        {S::NorLinkAtkThreeState, MakeState<RoleNorThreeLinkAttackState>, link},
+        {S::WaitAttackState,
+         MakeState<RoleWaitAtkState>,
+         {T::Die, T::Walk, T::Attack, T::Idle, T::LinkAttack, T::TargetPosition, T::Dizziness}},
+        {S::DieState, MakeState<RoleDieState>, {}},
+        {S::DizzinessState,
+         MakeState<RoleDizzinessState>,
+         {T::Idle, T::Die, T::WaitAttack, T::TargetPosition, T::Dizziness}},
+    };
+    return rows;
+}
+
+} // namespace
+
 void RoleControl::InitBattleFsmMachine() {
     stateMachine = std::make_shared<FSMStateManager<RoleControl>>(RoleHandle(this));
+    AddStates(*this, HeroSoldierStates());
+    InitAnimaState(*this);
 }
 
 void RoleControl::OnUpdate() {

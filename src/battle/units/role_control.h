@@ -121,8 +121,8 @@ public:
     // A skill hit (Sub) or heal (Add) on this unit; enemyRole is the caster or null.
     virtual void CalculateSkillDamage(float damage, HPType type, RoleHandle enemyRole,
                                       std::shared_ptr<AbstractSkillBehavior> skillInfor);
-    // Makes the unit's state machine and registers the kind's states in it. The unit states are not part of
-    // this library yet, so every kind gets the same machine without states; states are added by id later.
+    // Makes the unit's state machine and registers the kind's states in it: here the hero and soldier table,
+    // with the opening state of the unit's side and battle type; no state is entered.
     virtual void InitBattleFsmMachine();
 
     // ---- Damage (the normal hit of EnemyCtl on this unit, reflected damage, the weakened-target bonus) ----

@@ -4,6 +4,7 @@
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/skills/skill_buff_manager.h"
+#include "battle/skills/skill_editor_tools.h"
 #include "battle/units/role_control.h"
 
 #include <algorithm>
@@ -158,6 +159,7 @@ void RoleControl::CalculateSkillDamage(float damage, HPType type, RoleHandle ene
         // A heal stops at the record's own maximum; the buffs' extra maximum is not healed into.
         HeroInfo->SetHp(std::min(HeroInfo->Hp() + damage, HeroInfo->MaxHP()));
     }
+    SkillSystemProfiler::StoreData(skillInfor, {damage});
     HpFontEffect(type == HPType::Sub ? -damage : damage);
     UpdataHp(HeroInfo->Hp());
     if (HeroInfo->Hp() <= 0) {

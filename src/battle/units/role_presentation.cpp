@@ -220,7 +220,7 @@ void RoleControl::DieEffect() {
     if (Handle<Collider2D> collider = GetComponent<Collider2D>()) collider->SetEnabled(false);
     if (Handle<Collider> collider = GetComponent<Collider>()) collider->SetEnabled(false);
     Transform& self = transform();
-    self.SetParent(self.root(), true);
+    if (Transform* root = self.root(); root != &self) self.SetParent(root, true); // a unit at the top stays there
     Vector3 local = self.localPosition();
     self.SetLocalPosition({local.x, local.y, kDeadDepth});
 

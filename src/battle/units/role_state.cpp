@@ -1,5 +1,9 @@
 #include "battle/units/role_state.h"
 
+#include "battle/core/battle_system_manager.h"
+#include "battle/core/buff_property.h"
+#include "battle/units/steering.h"
+
 #include "engine/render/sprite_animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/transform.h"
@@ -126,6 +130,28 @@ void RoleState::ReplayWhenStopped(RoleControl& unit) {
 void RoleState::Accept(std::span<const FSMStateTranstion> transitions) {
     for (FSMStateTranstion t : transitions)
         AddFSMState(t, static_cast<FSMStateID>(t));
+}
+
+void SendTransition(RoleControl& unit, FSMStateTranstion transition) {
+    if (std::shared_ptr<FSMStateManager<RoleControl>> machine = unit.stateMachine)
+        machine->SetCurrentStateTransition(transition);
+}
+
+float HpOf(const RoleControl& unit) {
+    return unit.HeroInfo ? unit.HeroInfo->Hp() : 0;
+}
+
+RoleHandle UnitOf(const Handle<Transform>& transform) {
+    Transform* t = transform.Alive();
+    return t != nullptr ? t->GetComponent<RoleControl>() : RoleHandle();
+}
+
+bool RollsLinkAttack(const RoleControl& unit) {
+    return unit.HeroInfo && unit.HeroInfo->BuffProperty && unit.HeroInfo->BuffProperty->LinkAtk();
+}
+
+float BattleDistance(Vector2 a, Vector2 b) {
+    return SteeringForSeek::Distance({a.x, a.y, 0}, {b.x, b.y, 0}, BattleSystemManager::YRate());
 }
 
 void AddStates(RoleControl& unit, std::span<const StateRow> rows) {

@@ -86,6 +86,20 @@ protected:
     static void ReplayWhenStopped(RoleControl& unit);
 };
 
+// ---- What the states ask of a unit ----
+
+// Asks the unit's machine for a change, holding the machine through it (the next state's entry may end the
+// battle or drop the unit); ignored when the current state does not accept it.
+void SendTransition(RoleControl& unit, FSMStateTranstion transition);
+// The unit record's HP; a unit without a record counts as dead.
+float HpOf(const RoleControl& unit);
+// The unit on the object of a transform; none for a missing or destroyed one, or an object without a unit.
+RoleHandle UnitOf(const Handle<Transform>& transform);
+// The link-attack buff's roll: a new draw on every call while its flag is set.
+bool RollsLinkAttack(const RoleControl& unit);
+// The battlefield distance between two points of the plane (vertical offsets count 1 / YRate times).
+float BattleDistance(Vector2 a, Vector2 b);
+
 // ---- State tables ----
 
 using StateMaker = std::shared_ptr<FSMState<RoleControl>> (*)(FSMStateID id, RoleHandle unit);

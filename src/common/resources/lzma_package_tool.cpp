@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/reflect.h"
+#include "engine/time.h"
 
 #include <lzma.h>
 
@@ -329,6 +330,9 @@ Routine LzmaPackageTool::EnumDecompressToFiles(std::string appVersionPath, Decom
         co_return;
     }
     InterruptOnExit guard{data};
+    // The decoder's thread is pending I/O: without this a run on fast frames with a frame limit could spend all
+    // of its frames before the decoder has produced anything.
+    RealTimeWork pending;
     if (!StartDecoding(appVersionPath, *data)) {
         Log::Error("unpacking: {}", data->error());
         data->SetIsFinish(true);

@@ -44,12 +44,12 @@ void QueueLine(const Camera& camera, const Shape& s, SortKey key) {
 } // namespace
 
 void DebugDraw::Line(Vector3 a, Vector3 b, Color color, float duration) {
-    if (!Graphics::initialized()) return; // nothing would ever show or expire it
+    if (!Graphics::drawsFrames()) return; // nothing would ever show or expire it
     Shapes().push_back({a, b, {}, color, Time::realtimeSinceStartup() + duration, duration <= 0, nullptr});
 }
 
 void DebugDraw::Label(Vector3 position, std::string text, Color color, float duration) {
-    if (text.empty() || !Graphics::initialized()) return;
+    if (text.empty() || !Graphics::drawsFrames()) return;
     auto layout = std::make_shared<TextLayout>();
     TextSettings settings;
     settings.fontSize = kLabelSize;

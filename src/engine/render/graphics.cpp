@@ -73,6 +73,9 @@ Backend& B() {
     return *backend;
 }
 
+// Kept apart from the backend: it outlives a reopening.
+bool framesDrawn = true;
+
 SDL_BlendMode ToSdl(BlendMode blend) {
     switch (blend) {
     case BlendMode::Additive:
@@ -368,7 +371,7 @@ bool Graphics::Init(bool headless, int width, int height, const std::string& tit
     if (!b.hooked) {
         b.hooked = true;
         Engine::AddHook(FramePhase::Draw, [] {
-            if (!B().initialized) return;
+            if (!drawsFrames()) return;
             render::DrawCameras();
             render::RunPasses();
             DebugDraw::Flush();
@@ -391,6 +394,12 @@ bool Graphics::initialized() {
 }
 bool Graphics::headless() {
     return B().headless;
+}
+void Graphics::SetFramesDrawn(bool drawn) {
+    framesDrawn = drawn;
+}
+bool Graphics::drawsFrames() {
+    return B().initialized && framesDrawn;
 }
 int Graphics::width() {
     return B().width;
@@ -422,7 +431,7 @@ void Graphics::SetScreenSize(int width, int height) {
 void Graphics::DrawMesh(std::span<const Vertex> vertices, std::span<const int> indices, const Texture2D* texture,
                         const Rect* clip, SortKey key, BlendMode blend) {
     Backend& b = B();
-    if (!b.initialized || vertices.empty()) return;
+    if (!drawsFrames() || vertices.empty()) return;
     if (texture != nullptr && (texture->width() <= 0 || texture->height() <= 0)) return;
     int base = static_cast<int>(b.vertices.size());
     float h = static_cast<float>(b.height);
@@ -470,7 +479,7 @@ void Graphics::DrawMesh(std::span<const Vertex> vertices, std::span<const int> i
 
 void Graphics::FillRect(const Rect& rect, Color color, SortKey key) {
     Backend& b = B();
-    if (!b.initialized) return;
+    if (!drawsFrames()) return;
     Command c{};
     c.key = key;
     c.sequence = b.sequence++;

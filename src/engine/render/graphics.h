@@ -63,6 +63,12 @@ public:
     static bool initialized();
     // True when drawing goes to the in-memory surface.
     static bool headless();
+    // Whether frames are drawn at all (the default). A headless run that wants no picture turns it off: the
+    // drawing phase then queues and draws nothing, which saves the software surface's whole cost, while the
+    // interface still lays itself out and every behaviour and rule runs as before.
+    static void SetFramesDrawn(bool drawn);
+    // Initialized, and frames are drawn.
+    static bool drawsFrames();
 
     // The screen size in pixels; the defaults until Init, then the window's (updated when it is resized).
     static int width();

@@ -261,7 +261,8 @@ void Canvas::DrawAll() {
     RunLayoutPass();
     if (Registry().empty()) return;
     UpdateRootCanvases();
-    bool drawing = Graphics::initialized();
+    // Frames that are not drawn need only the layout: the walk below orders and queues meshes.
+    if (!Graphics::drawsFrames()) return;
     DrawScratch scratch;
     for (Canvas* canvas : InDrawingOrder()) {
         SortKey key{SortKey::kOverlayPass, DrawingPass(*canvas), canvas->renderOrder()};
@@ -272,7 +273,7 @@ void Canvas::DrawAll() {
             g->depth_ = static_cast<int>(i);
             Rect clip;
             bool clipped = false;
-            if (!drawing || HiddenByMask(*g, clip, clipped)) continue;
+            if (HiddenByMask(*g, clip, clipped)) continue;
             World::Get().Guard(g, "interface drawing",
                                [&] { QueueGraphic(*g, camera, key, clipped ? &clip : nullptr, scratch); });
         }

@@ -455,7 +455,8 @@ private:
 
 TEST_F(Activation, IdleTransitionReachesEveryUnitWhileUnitsLeaveTheList) {
     RoleList mine = Group(true, 0, 3);
-    for (const RoleHandle& unit : *mine) {
+    for (RoleHandle unit : *mine) {
+        unit->stateMachine = std::make_shared<FSMStateManager<RoleControl>>(unit); // this test's states only
         auto& machine = unit->GetFSMMachine();
         auto ready = std::make_shared<EnteredState>(FSMStateID::ReadyState, unit, nullptr);
         ready->AddFSMState(FSMStateTranstion::WaitAnimation, FSMStateID::WaitAnimationState);

@@ -4,6 +4,7 @@
 #include "battle/core/battle_little_map.h"
 #include "battle/core/camera_control.h"
 #include "battle/core/camera_ray_cast.h"
+#include "battle/units/arm_controls.h"
 #include "battle/units/role_control.h"
 #include "battle/units/role_order.h"
 #include "common/object_pool.h"
@@ -390,12 +391,14 @@ TEST_F(GroundTaps, OnlyAShortTapOnTheGroundWithHeroesSelectedGivesAnOrder) {
         RoleOrderExecute& orders = RoleOrderExecute::Instance();
         int cleared = 0;
         orders.anyHitOuthandle = [&] { ++cleared; };
-        if (c.selected) orders.playerHeroList->push_back(SceneObject::Create("Hero")->AddComponent<RoleControl>());
+        if (c.selected)
+            orders.playerHeroList->push_back(SceneObject::Create("Hero")->AddComponent<BuBingHeroControl>());
 
         Press({640, 360});
         if (c.movedWhileDown > 0) MoveTo({640 + c.movedWhileDown, 360});
         Frames(c.heldFrames);
         Release({640 + c.movedWhileDown, 360});
+        Frames(6); // a move order clears the selection 0.1 s after its last hero's order
         EXPECT_EQ(cleared, c.ordered ? 1 : 0);
         EXPECT_EQ(taps->IsClick(), c.movedWhileDown <= 30);
     }

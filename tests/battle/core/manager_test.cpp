@@ -206,7 +206,10 @@ TEST_F(ManagerTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachin
         SCOPED_TRACE(closeIt ? "closed" : "driver destroyed");
         told.playing.clear();
         Manager().OnClose();
-        DestroyImmediate(driver.Raw());
+        // A battle scene of its own: the driver and the scene controller, whose Ready state opens once.
+        DestroyImmediate(battleObject.Raw());
+        battleObject = SceneObject::Create("BattleScene");
+        control = battleObject->AddComponent<BattleSceneControl>();
         auto next = std::make_shared<TestMode>();
         next->canStart = true;
         Manager().StartModeScene(next, "OPEN_FB_BATTLE_UI");
@@ -636,6 +639,19 @@ TEST_F(WithGameTest, TheBattlePlaysOnlyOnceTheGamesOpeningAnimationCallsBack) {
     Game("AppFacade", "EndOpening"); // a second call must not start the battle clock again
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay"}));
     EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+}
+
+TEST_F(WithGameTest, TheGameReachesTheSceneMachineThroughTheController) {
+    Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
+    EXPECT_EQ(Game("MachinesGame", "SceneState").AsInt(), static_cast<int>(FSMStateID::ReadyState));
+    EXPECT_TRUE(Game("MachinesGame", "SceneMachineIsOneObject").AsBool()) << "one native object, one wrapper";
+    Game("MachinesGame", "SceneTransition", {Value(static_cast<int>(FSMStateTranstion::Playing))});
+    EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+    EXPECT_EQ(Game("MachinesGame", "SceneState").AsInt(), static_cast<int>(FSMStateID::PlayingState));
+    // A unit's machine is the same family over the unit.
+    RoleHandle unit = Unit("unit", [] {});
+    EXPECT_EQ(Game("MachinesGame", "UnitState", {Value::OfObject(unit.Get())}).AsInt(),
+              static_cast<int>(FSMStateID::IdleState));
 }
 
 TEST_F(WithGameTest, OnlyAHeroStoryBattleOfStoryTypeTwoSkipsTheOpening) {

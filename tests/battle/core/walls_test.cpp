@@ -91,6 +91,7 @@ protected:
         tower->HeroInfo = record;
         auto idle = std::make_shared<NotedState>(FSMStateID::IdleState, tower, &deaths);
         idle->AddFSMState(FSMStateTranstion::Die, FSMStateID::DieState);
+        tower->stateMachine = std::make_shared<FSMStateManager<RoleControl>>(tower); // this test's states only
         tower->stateMachine->AddFSMState(FSMStateID::IdleState, idle);
         tower->stateMachine->AddFSMState(FSMStateID::DieState,
                                          std::make_shared<NotedState>(FSMStateID::DieState, tower, &deaths));

@@ -156,6 +156,25 @@ TEST_F(BuffEngineTest, ASpentCountingShieldPassesTheHitOnToTheAmountShield) {
     EXPECT_EQ(engine->BuffSkillList->front()->DefBuffValue, 60);
 }
 
+TEST_F(BuffEngineTest, ASecondCountingShieldIsNoAmountAndANegativeHitLeavesShieldsAlone) {
+    SkillRecord first = Buff(1, 30);
+    first->DefBufValue = 0; // spent at once: the next hit removes it
+    SkillRecord second = Buff(2, 30);
+    second->DefBufValue = 2; // counts two hits, never an amount
+    SkillRecord amount = Buff(3, 30);
+    amount->DefBufValue = 100;
+    Apply(first, kShieldType);
+    Apply(second, kShieldType);
+    Apply(amount, kShieldType);
+    EXPECT_EQ(engine->OnDamageShield(40), 0); // the first counter goes; the amount shield takes the hit
+    EXPECT_EQ(engine->onDamageBuffList->size(), 2u);
+    EXPECT_EQ(engine->BuffSkillList->back()->DefBuffValue, 60);
+    EXPECT_EQ(engine->OnDamageShield(-25), 0); // the second counter takes a whole hit, whatever it is
+    EXPECT_EQ(engine->OnDamageShield(40), 0);
+    EXPECT_EQ(engine->OnDamageShield(-25), -25); // now no counter is left: a negative hit passes untouched
+    EXPECT_EQ(engine->BuffSkillList->back()->DefBuffValue, 60);
+}
+
 TEST_F(BuffEngineTest, TriggersAddARatioOfTheHitOrAnAmountWhere30CountsAsAnAmount) {
     for (auto [value, expected] : {std::pair{0.5f, 150.0f}, {40.0f, 140.0f}, {30.0f, 130.0f}}) {
         SkillRecord trigger = Buff(static_cast<int>(value * 10), 30);
@@ -195,6 +214,7 @@ TEST_F(BuffEngineTest, StunResistanceAndTheChanceGateFailTheirShareOfStuns) {
     EXPECT_NEAR(landed, 0.6, 0.04);
 
     engine->BuffSkillList->clear();
+    engine->debuffList->clear(); // the stuns that landed
     engine->BuffSkillList->push_back(resistance);
     resistance->DefBuffValue = 0;
     for (int i = 0; i < kTries; ++i) {

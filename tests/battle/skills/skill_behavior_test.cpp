@@ -221,6 +221,7 @@ TEST_F(SkillBehaviorTest, EachBuffEntryPairsWithItsTypeAndAMissingTypeIs0) {
     skill->BeatCount = 0;
     skill->BufTargetType = "1|12|";
     skill->BufType = "5";
+    skill->HpBufValue = 50; // a heal: its record is a buff
     skill->BuffDuration = 10;
     EXPECT_TRUE(SkillBehaviorMachine::Create(skill, true, caster)->Execute());
     Frames(1);

@@ -57,6 +57,7 @@ protected:
     }
     std::shared_ptr<DeathState> Stand(const RoleHandle& unit) {
         auto death = std::make_shared<DeathState>(unit);
+        unit->stateMachine = std::make_shared<FSMStateManager<RoleControl>>(unit); // this test's states only
         unit->GetFSMMachine().AddFSMState(FSMStateID::IdleState, std::make_shared<StandingState>(unit));
         unit->GetFSMMachine().AddFSMState(FSMStateID::DieState, death);
         unit->GetFSMMachine().SetCurrentFSMState(FSMStateID::IdleState);

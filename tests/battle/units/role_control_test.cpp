@@ -27,6 +27,7 @@ public:
 TEST_F(RoleControlTest, OnUpdateStepsTheMachineOnlyWhileTheUnitIsActiveAndEnabled) {
     Handle<BuBingSoliderControl> unit = Unit<BuBingSoliderControl>("Soldier");
     auto state = std::make_shared<CountingState>(RoleHandle(unit));
+    unit->stateMachine = std::make_shared<FSMStateManager<RoleControl>>(RoleHandle(unit)); // this test's state only
     unit->GetFSMMachine().AddFSMState(FSMStateID::IdleState, state);
     unit->GetFSMMachine().SetCurrentFSMState(FSMStateID::IdleState);
 
@@ -181,6 +182,28 @@ TEST_F(RoleControlTest, TheControlsCarryTheirReflectedNamesAndNamespaces) {
     EXPECT_TRUE(role.FindField("HadDieSoliderNum")->isProperty);
     ASSERT_TRUE(role.FindField("atkDist"));
     EXPECT_FALSE(role.FindField("atkDist")->isProperty);
+}
+
+TEST_F(RoleControlTest, HeroesAndSoldiersGetTheirStateTableInOrderWithTheOpeningStateLast) {
+    Handle<BuBingHeroControl> unit = Unit<BuBingHeroControl>("Hero");
+    const FSMStateManager<RoleControl>& machine = unit->GetFSMMachine();
+    std::vector<int> ids;
+    for (const auto& [id, state] : machine.FSMStateDict)
+        ids.push_back(static_cast<int>(id));
+    EXPECT_EQ(ids, (std::vector<int>{15, 2, 4, 6, 5, 7, 8, 9, 10, 11, 13, 14, 1}));
+    EXPECT_EQ(machine.GetCurrentState(), nullptr); // the spawner and the battle start choose the first state
+    auto accepts = [&](FSMStateID id) {
+        std::vector<int> out;
+        for (const auto& [t, to] : machine.GetFSMState(id)->FsmStateDict)
+            out.push_back(static_cast<int>(t));
+        return out;
+    };
+    EXPECT_EQ(accepts(FSMStateID::ReadyState), (std::vector<int>{1, 13, 5, 14}));
+    EXPECT_EQ(accepts(FSMStateID::WalkState), (std::vector<int>{6, 13, 2, 7, 5, 14}));
+    EXPECT_EQ(accepts(FSMStateID::WaitAttackState), (std::vector<int>{13, 4, 6, 2, 7, 5, 14}));
+    EXPECT_EQ(accepts(FSMStateID::NorLinkAtkThreeState), (std::vector<int>{13, 11, 2, 5, 14}));
+    EXPECT_EQ(accepts(FSMStateID::DizzinessState), (std::vector<int>{2, 13, 11, 5, 14}));
+    EXPECT_TRUE(accepts(FSMStateID::DieState).empty());
 }
 
 } // namespace

@@ -25,6 +25,23 @@ TEST_F(Drawing, SpriteAppearsWhereTheCameraPutsItAndNowhereElse) {
     EXPECT_TRUE(Near(At(80, 60), kBackground)) << Str(At(80, 60));
 }
 
+TEST_F(Drawing, FramesNotDrawnQueueAndPresentNothingUntilDrawingIsOnAgain) {
+    PixelCamera(kBackground);
+    Handle<SpriteRenderer> square = Square({20, 10, 0}, Color::Red());
+    Graphics::SetFramesDrawn(false);
+    Frames(3);
+    EXPECT_FALSE(Graphics::drawsFrames());
+    EXPECT_TRUE(Near(At(100, 70), Color::Clear())) << "no frame was presented: " << Str(At(100, 70));
+    // Nothing queued while off is left over to be drawn later: the next frame shows only what it queues itself.
+    square->sceneObject().SetActive(false);
+    Graphics::SetFramesDrawn(true);
+    Frames(1);
+    EXPECT_TRUE(Near(At(100, 70), kBackground)) << Str(At(100, 70));
+    square->sceneObject().SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(Near(At(100, 70), Color::Red())) << Str(At(100, 70));
+}
+
 TEST_F(Drawing, PerspectiveCameraShrinksFartherSprites) {
     Handle<Camera> camera = PixelCamera(kBackground);
     camera->orthographic = false;

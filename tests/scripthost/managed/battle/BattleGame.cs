@@ -90,3 +90,29 @@ public static class CountsGame {
         return typeof(BattleSystemMachine.TotalActorCount).GetProperty(member) != null;
     }
 }
+
+// The battle's state machines as the game reaches them: the scene controller's and a unit's.
+public static class MachinesGame {
+    // The id of the scene machine's current state, or -1 when it has none.
+    public static int SceneState() {
+        BattleSystemMachine.FSMStateManager<BattleSystemMachine.BattleSceneControl> machine =
+            BattleSystemMachine.BattleSceneControl.instance.GetFSMMachine();
+        BattleSystemMachine.FSMState<BattleSystemMachine.BattleSceneControl> current = machine.GetCurrentState();
+        return current == null ? -1 : (int)current.ID;
+    }
+    // Moves the scene machine on by a transition, as the game may.
+    public static void SceneTransition(int transition) {
+        BattleSystemMachine.BattleSceneControl.instance.GetFSMMachine().SetCurrentStateTransition(
+            (BattleSystemMachine.FSMStateTranstion)transition);
+    }
+    // The id of a unit machine's current state, or -1 when it has none.
+    public static int UnitState(BattleSystemMachine.RoleControl unit) {
+        BattleSystemMachine.FSMState<BattleSystemMachine.RoleControl> current = unit.GetFSMMachine().GetCurrentState();
+        return current == null ? -1 : (int)current.ID;
+    }
+    // The same machine object through the controller's call and its field.
+    public static bool SceneMachineIsOneObject() {
+        BattleSystemMachine.BattleSceneControl control = BattleSystemMachine.BattleSceneControl.instance;
+        return object.ReferenceEquals(control.GetFSMMachine(), control.stateMachine);
+    }
+}
