@@ -99,10 +99,10 @@ void HeroEnergySkillItem::UpdateHeroDie() {
 Handle<HeroEnergySkillItem> HeroEnergySkillItem::BindHeroBar(SceneObject& bar, RoleHandle hero) {
     Handle<HeroEnergySkillItem> item = bar.GetComponent<HeroEnergySkillItem>();
     if (!item) return {};
-    item->heroRole = hero;
     BattleSystemManager* manager = BattleSystemManager::Current();
     const bool team = manager && manager->battleSystemData && manager->battleSystemData->battleType == BattleType::Team;
-    if (team) return item;
+    if (team) return item; // team battles leave the energy part alone
+    item->heroRole = hero;
     SkillRecord energySkill;
     if (hero && hero->HeroInfo && hero->HeroInfo->HeroProperty) {
         const SkillList& skills = hero->HeroInfo->HeroProperty->HeroPassiveDamageSkillList;

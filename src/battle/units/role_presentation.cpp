@@ -8,12 +8,14 @@
 #include "battle/core/hp_font_effect.h"
 #include "battle/core/hud.h"
 #include "battle/core/simple_tween.h"
+#include "battle/skills/hero_energy_skill_item.h"
 #include "battle/units/role_control.h"
 #include "battle/units/steering.h"
 #include "common/enum_coroutine.h"
 #include "common/object_pool.h"
 #include "common/transform_helper.h"
 #include "engine/content/template.h"
+#include "engine/numbers.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/sprite_renderer.h"
@@ -77,6 +79,8 @@ void RoleControl::InitHUD() {
         if (!bar) return;
         hud = bar->GetComponent<HUD>();
         if (hud) hud->slider = TransformHelper::FindChild<Slider>(bar, "Slider_HP");
+        // The bar's energy part: the hero's energy skill on its side's scheduler (not in team battles).
+        HeroEnergySkillItem::BindHeroBar(*bar, RoleHandle(this));
         break;
     case ActorType::Wall:
     case ActorType::Building:
@@ -114,6 +118,9 @@ void RoleControl::UpdataHp(float remaingHp) {
         return;
     }
     if (!hud || !HeroInfo) return;
+    if (HeroInfo->AcotrType == ActorType::Hero)
+        if (Handle<HeroEnergySkillItem> energy = hud->GetComponent<HeroEnergySkillItem>())
+            if (Text* text = energy->text_Hp.Alive()) text->text = FormatNumber(remaingHp);
     const float maxHp = HeroInfo->MaxHP() + static_cast<float>(HeroInfo->BuffProperty ? HeroInfo->BuffProperty->MaxHP : 0);
     // A record without a maximum shows a full bar while it lives rather than a fill of infinity or NaN.
     const float ratio = maxHp > 0 ? remaingHp / maxHp : (remaingHp > 0 ? 1.0f : 0.0f);

@@ -13,6 +13,9 @@
 #include "engine/content.h"
 #include "engine/platform/resources.h"
 #include "engine/ui/selectable.h"
+#include "battle/skills/hero_energy_skill_item.h"
+#include "battle/skills/skill_manager.h"
+#include "engine/ui/text.h"
 #include "unit_fixture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +119,43 @@ TEST_F(HpBars, EachKindAndSideGetsItsBarFollowingItsHudFix) {
         // Heroes' sliders sit on "Slider_HP", the others' on the bar itself.
         EXPECT_EQ(unit->hud->slider->sceneObject().name == "Slider_HP", c.kind == ActorType::Hero);
     }
+}
+
+TEST_F(HpBars, AHerosBarCarriesItsEnergySkillAndShowsItsHp) {
+    Bar("EnemyHeroHUD",
+        R"({"name": "Slider_HP", "components": [{"type": "RectTransform"}, {"type": "Slider"}]},
+           {"name": "Text_Hp", "components": [{"type": "RectTransform"}, {"type": "Text"}]})",
+        false);
+    // The energy part sits on the bar itself.
+    std::filesystem::path file = Root() / "Resources" / "HotUpdate" / "NewPrefabs" / "BattleSystem" / "UI" /
+                                 "EnemyHeroHUD.template.json";
+    std::string json;
+    {
+        std::ifstream in(file);
+        json.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    json.replace(json.find(R"({"type": "HUD"})"), 15, R"({"type": "HUD"}, {"type": "HeroEnergySkillItem"})");
+    std::ofstream(file) << json;
+    Resources::Clear();
+    manager->enemySkillManager = std::make_shared<SkillManager>(false);
+
+    auto entry = SideEntry(1, false);
+    SkillRecord energy = Skill(5001, 1);
+    entry->HeroProperty->HeroPassiveDamageSkillList->insert(entry->HeroProperty->HeroPassiveDamageSkillList->begin(),
+                                                            energy);
+    entry->HeroProperty->Hp = 812.5f;
+    Handle<BuBingHeroControl> hero = UnitWithFix<BuBingHeroControl>("EnemyHero");
+    hero->InitData(entry);
+    ASSERT_TRUE(hero->hud);
+    Handle<HeroEnergySkillItem> item = hero->hud->GetComponent<HeroEnergySkillItem>();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->heroRole, RoleHandle(hero));
+    ASSERT_TRUE(item->energySkillData);
+    EXPECT_EQ(item->energySkillData->skillProperty, energy); // registered on the enemy side's scheduler
+    ASSERT_TRUE(item->text_Hp);
+    EXPECT_EQ(item->text_Hp->text, "812.5");
+    hero->UpdataHp(700);
+    EXPECT_EQ(item->text_Hp->text, "700");
 }
 
 TEST_F(HpBars, ATowersBarShowsItsBackgroundAndFill) {
