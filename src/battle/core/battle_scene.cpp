@@ -257,7 +257,10 @@ RoleHandle BattleScene::FindNearestTDTarget(const RoleHandle& role) {
 
 RoleList BattleScene::GetBattleActorList(int SlotIndex, bool IsPlayer) {
     if (!IsEmpty(TDRoleCtrls_)) return IsPlayer ? playerRoles_ : TDRoleCtrls_;
-    const RoleMap& side = IsPlayer ? playerRoleMap_ : enemyRoleMap_;
+    return GridGroup(IsPlayer ? playerRoleMap_ : enemyRoleMap_, SlotIndex);
+}
+
+RoleList BattleScene::GridGroup(const RoleMap& side, int SlotIndex) {
     if (!side || side->empty()) return nullptr;
     for (int row = 0; row < kRows; ++row) {
         const int base = row * kColumns;

@@ -153,6 +153,9 @@ public:
     RoleHandle SelectTarget(RoleHandle role) override;
     RoleHandle FindNearestTDTarget(const RoleHandle& role);
     RoleList GetBattleActorList(int SlotIndex, bool IsPlayer) override;
+    // The group of a side's map that a unit of group `SlotIndex` faces: the first row of the 3 x 3 grid (groups
+    // 0-2, 3-5, 6-8) that has a group, its column SlotIndex % 3, else the row's fallback. Null when none.
+    static RoleList GridGroup(const RoleMap& side, int SlotIndex);
     RoleList GetBattleGroupList(int SlotIndex, bool IsPlayer) override;
     RoleList GetBattleActivateActorAllList(bool IsPlayer) override;
     RoleList GetBattleHeroList(bool IsPlayer) override;

@@ -250,6 +250,11 @@ Routine BattleSystemManager::StartTestBattleScene() {
         Log::Error("battle: {} is not part of this build; StartTestBattleScene starts nothing", row.sceneClass);
         co_return;
     }
+    // The stand-alone battle is for a scene that nothing drives; it never takes over a battle already started.
+    if (battleScene) {
+        Log::Info("battle: a battle is already running; StartTestBattleScene starts nothing");
+        co_return;
+    }
     battleSceneCtrl = control;
     TestBattle test = row.create(control->sceneObject());
     control->SetBattleScene(test.scene);

@@ -100,9 +100,11 @@ void ModeScene::OnInit() {
 
     CreateMap();
     CreateTD();
+    SetUpAfterTowers();
     CreateAutoSkill();
     CreateHeroAndSolider();
-    if (battleSystemData->PlayerSkillData) HaremSkill(battleSystemData->PlayerSkillData->HaremSkillList, true);
+    if (traits_.playerHarem && battleSystemData->PlayerSkillData)
+        HaremSkill(battleSystemData->PlayerSkillData->HaremSkillList, true);
     if (traits_.enemyHarem && battleSystemData->EnemySkillData)
         HaremSkill(battleSystemData->EnemySkillData->HaremSkillList, false);
     InitTotalActorNum();

@@ -41,6 +41,7 @@ std::span<const TowerSlotOffsets> TowerAttackOffsets(std::string_view background
 struct ModeTraits {
     enum class Skills { Standard, Dungeon }; // SkillControl or FBSkillControl
     Skills skillControl = Skills::Standard;
+    bool playerHarem = true; // the set-up applies the player's harem skills
     bool enemyHarem = false; // the set-up applies the enemy's harem skills after the player's
     bool towerAttackPositions = false;
     bool walls = true;      // the set-up ends with InitTDWall
@@ -77,6 +78,8 @@ public:
 protected:
     // The start routine's second step; the frame's answer is ready at once.
     virtual void StartStep() { isStart = true; }
+    // A mode's own set-up step between the towers and the skill set-up; the frame has none.
+    virtual void SetUpAfterTowers() {}
 
     // The game's battle hooks; null when the game gave none.
     IHotBattleScene* Hooks() const;

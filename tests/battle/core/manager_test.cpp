@@ -172,61 +172,6 @@ TEST_F(ManagerTest, ABattleWithoutTheGameGoesFromReadyThroughPlayingToEndAndClos
     EXPECT_EQ(Manager().battleSystemData->battleType, BattleType::None);
 }
 
-// What the driver tells the program around it: a start as each driver is made, and each change of "playing".
-struct Told {
-    int starts = 0;
-    std::vector<bool> playing;
-    Told() {
-        BattleSystemControl::listeners.starting = [this] { ++starts; };
-        BattleSystemControl::listeners.playing = [this](bool now) { playing.push_back(now); };
-    }
-    ~Told() { BattleSystemControl::listeners = {}; }
-};
-
-TEST_F(ManagerTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachineIsInPlaying) {
-    Told told;
-    Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
-    Handle<BattleSystemControl> driver = AddDriver();
-    EXPECT_EQ(told.starts, 1) << "told as the driver is made, before its first step";
-    Frames(3);
-    EXPECT_EQ(told.playing, std::vector<bool>{}) << "Ready is not play";
-    mode->canStart = true;
-    Frames(2);
-    ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
-    EXPECT_EQ(told.playing, std::vector<bool>{true});
-    Frames(5);
-    EXPECT_EQ(told.playing, std::vector<bool>{true}) << "told on changes only";
-    mode->canEnd = true;
-    Frames(2);
-    ASSERT_EQ(StateNow(), FSMStateID::EndState);
-    EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
-
-    // A battle closed while it plays, and one whose driver goes while it plays, stop playing too.
-    for (bool closeIt : {true, false}) {
-        SCOPED_TRACE(closeIt ? "closed" : "driver destroyed");
-        told.playing.clear();
-        Manager().OnClose();
-        // A battle scene of its own: the driver and the scene controller, whose Ready state opens once.
-        DestroyImmediate(battleObject.Raw());
-        battleObject = SceneObject::Create("BattleScene");
-        control = battleObject->AddComponent<BattleSceneControl>();
-        auto next = std::make_shared<TestMode>();
-        next->canStart = true;
-        Manager().StartModeScene(next, "OPEN_FB_BATTLE_UI");
-        driver = AddDriver();
-        Frames(2);
-        ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
-        if (closeIt) {
-            Manager().OnClose();
-            Frames(1);
-        } else {
-            DestroyImmediate(driver.Raw());
-        }
-        EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
-    }
-    EXPECT_EQ(told.starts, 3);
-}
-
 TEST_F(ManagerTest, TheDriverWorksOnItsFirstThirdAndFifthFramesOnly) {
     Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
     AddDriver();
@@ -639,6 +584,65 @@ TEST_F(WithGameTest, TheBattlePlaysOnlyOnceTheGamesOpeningAnimationCallsBack) {
     Game("AppFacade", "EndOpening"); // a second call must not start the battle clock again
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay"}));
     EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+}
+
+// What the driver tells the program around it: a start as each driver is made, and each change of "playing".
+// With the game loaded, a driver of battle type None starts no mode of its own, so the test's mode is the battle.
+struct Told {
+    int starts = 0;
+    std::vector<bool> playing;
+    Told() {
+        BattleSystemControl::listeners.starting = [this] { ++starts; };
+        BattleSystemControl::listeners.playing = [this](bool now) { playing.push_back(now); };
+    }
+    ~Told() { BattleSystemControl::listeners = {}; }
+};
+
+TEST_F(WithGameTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachineIsInPlaying) {
+    Told told;
+    mode->canStart = true;
+    Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
+    Handle<BattleSystemControl> driver = AddDriver();
+    EXPECT_EQ(told.starts, 1) << "told as the driver is made, before its first step";
+    Frames(3);
+    EXPECT_EQ(told.playing, std::vector<bool>{}) << "Ready, waiting for the opening, is not play";
+    Game("AppFacade", "EndOpening");
+    Frames(1);
+    ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+    EXPECT_EQ(told.playing, std::vector<bool>{true});
+    Frames(5);
+    EXPECT_EQ(told.playing, std::vector<bool>{true}) << "told on changes only";
+    mode->canEnd = true;
+    Frames(2);
+    ASSERT_EQ(StateNow(), FSMStateID::EndState);
+    EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
+
+    // A battle closed while it plays, and one whose driver goes while it plays, stop playing too.
+    for (bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "driver destroyed");
+        told.playing.clear();
+        Manager().OnClose();
+        // A battle scene of its own: the driver and the scene controller, whose Ready state opens once.
+        DestroyImmediate(battleObject.Raw());
+        battleObject = SceneObject::Create("BattleScene");
+        control = battleObject->AddComponent<BattleSceneControl>();
+        auto next = std::make_shared<TestMode>();
+        next->canStart = true;
+        Manager().StartModeScene(next, "OPEN_FB_BATTLE_UI");
+        driver = AddDriver();
+        Frames(1);
+        Game("AppFacade", "EndOpening");
+        Frames(1);
+        ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+        if (closeIt) {
+            Manager().OnClose();
+            Frames(1);
+        } else {
+            DestroyImmediate(driver.Raw());
+        }
+        EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
+    }
+    EXPECT_EQ(told.starts, 3);
 }
 
 TEST_F(WithGameTest, TheGameReachesTheSceneMachineThroughTheController) {

@@ -1,0 +1,165 @@
+#pragma once
+// A wave battle on the real engine, headless and with no game assembly: the battle scene's object with its
+// controller and the two point holders, unit templates in the actor cache, and the mode started through the
+// manager's starter (set-up, open-UI notification, Ready). No driver runs, so the units stand still and the
+// test polls the end rule itself; the frames run the delayed calls, the camera tween and the spawn routine.
+
+#include "../core/spawn_scene.h"
+#include "battle/core/battle_scene_control.h"
+#include "battle/core/battle_system_data.h"
+#include "battle/core/battle_system_manager.h"
+#include "battle/core/camera_control.h"
+#include "battle/modes/wave_battle_scene.h"
+#include "battle/units/role_control.h"
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "log_capture.h"
+#include "scripthost/adaptors.h"
+#include "scripthost/script_host_manager.h"
+#include "world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace garrison::testing {
+
+// The game's battle hooks: records the calls; a test may close the battle from inside the finish hook.
+class WaveHooks : public IHotBattleScene {
+public:
+    std::vector<std::string> calls;
+    Value finishScene, finishData;
+    bool closeOnFinish = false;
+
+    void OnActorDie(const Value&, const Value&, const Value&) override { calls.push_back("OnActorDie"); }
+    void OnInit(const Value&, const Value&) override { calls.push_back("OnInit"); }
+    void OnStart(const Value&, const Value&) override { calls.push_back("OnStart"); }
+    void OnPlay(const Value&, const Value&) override { calls.push_back("OnPlay"); }
+    void OnFinish(const Value& scene, const Value& data) override {
+        calls.push_back("OnFinish");
+        finishScene = scene;
+        finishData = data;
+        if (closeOnFinish) BattleSystemManager::Instance().OnClose();
+    }
+};
+
+template <class Mode>
+class WaveTest : public WorldTest {
+protected:
+    static constexpr int kFramesPerSecond = 45;
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        ScriptHostManager::Reset();
+        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
+        data = std::make_shared<BattleSystemData>();
+        data->BackGroundImg = "10000";
+        data->BattleTime = std::make_shared<BattleTimeData>();
+        data->PlayerActorProperty = Entries({SpawnScene::Group(true, 0, 1, 1, 2)});
+        data->EnemyActorProperty = std::make_shared<OrderedMap<int, ActorList>>();
+        SpawnScene::WarmCaches("10000");
+    }
+    void TearDown() override {
+        scene.reset();
+        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
+        ScriptHostManager::Reset();
+        Time::SetTimeScale(1);
+        WorldTest::TearDown();
+    }
+
+    static BattleSystemManager& Manager() { return BattleSystemManager::Instance(); }
+
+    static ActorList Entries(std::vector<std::shared_ptr<ActorProperty>> entries) {
+        return std::make_shared<std::vector<std::shared_ptr<ActorProperty>>>(std::move(entries));
+    }
+    // One enemy group `group` whose hero has the id `heroId`, with `soldiers` soldiers.
+    static std::shared_ptr<ActorProperty> Enemy(int group, int heroId, int soldiers = 1) {
+        std::shared_ptr<ActorProperty> entry = SpawnScene::Group(false, group, 1, 1, soldiers);
+        entry->HeroProperty->ID = heroId;
+        return entry;
+    }
+    void Wave(int key, std::vector<std::shared_ptr<ActorProperty>> entries) {
+        (*data->EnemyActorProperty)[key] = Entries(std::move(entries));
+    }
+
+    // The battle scene's object, its holders, and the mode through the manager's starter.
+    // `made`: the scene to start in place of the catalog's (a recording subclass).
+    void Start(BattleType type, SceneRef made = nullptr) {
+        data->battleType = type;
+        Manager().battleSystemData = data;
+        battleObject = SceneObject::Create("Battle");
+        control = battleObject->AddComponent<BattleSceneControl>();
+        for (auto [name, x] : {std::pair{"PlayerPoints", -3.0f}, std::pair{"EnemyPoints", 3.0f}}) {
+            Handle<RoleSpawn> holder = SpawnScene::PointHolder(name, x);
+            holder->transform().SetParent(&battleObject->transform());
+        }
+        camera = SceneObject::Create("BattleCamera")->AddComponent<CameraControl>();
+        if (made)
+            Manager().StartModeScene(made, "OPEN_UI");
+        else
+            Manager().StartCatalogMode(type);
+        scene = std::dynamic_pointer_cast<Mode>(Manager().battleScene);
+        ASSERT_TRUE(scene);
+        Manager().CameraCtrl = camera; // no main camera in a headless world
+    }
+
+    // Every enemy unit leaves the registry, as the dead do; the wave is cleared.
+    void ClearWave() {
+        RoleList enemies = scene->enemyRoles();
+        ASSERT_TRUE(enemies);
+        for (const RoleHandle& unit : std::vector<RoleHandle>(*enemies))
+            scene->RemoveBattleActor(unit);
+        ASSERT_TRUE(!scene->enemyRoleMap() || scene->enemyRoleMap()->empty());
+    }
+    // The ids of the enemy heroes, in list order.
+    std::vector<int> EnemyHeroIds() {
+        std::vector<int> ids;
+        if (RoleList heroes = scene->enemyHeroRoles())
+            for (const RoleHandle& hero : *heroes)
+                ids.push_back(hero->HeroInfo->HeroProperty->ID);
+        return ids;
+    }
+    static int UnitsIn(const RoleMap& map) {
+        int count = 0;
+        if (map)
+            for (const auto& entry : *map)
+                count += static_cast<int>(entry.second->size());
+        return count;
+    }
+    static FSMStateID StateOf(const RoleHandle& unit) {
+        auto state = unit->stateMachine ? unit->stateMachine->GetCurrentState() : nullptr;
+        return state ? state->ID() : FSMStateID::Null;
+    }
+    // Runs frames for `seconds` (of real time: frames are 1/45 s each), and one more.
+    static void Run(float seconds) { Frames(static_cast<int>(std::ceil(seconds * kFramesPerSecond)) + 1); }
+    // The whole of a scheduled wave: the 2 s delay, then every group's 0.7 s at time scale 0, and a few frames
+    // for the steps to fall due.
+    static void RunWave(int groups) {
+        Run(WaveBattleScene::kNextWaveDelay + groups * WaveBattleScene::kGroupSpawnSeconds + 0.2f);
+    }
+
+    // The notifications skipped for want of a facade since `log` began, in order.
+    static std::vector<std::string> Notes() {
+        std::vector<std::string> notes;
+        const std::string marker = "notification ";
+        for (const std::string& line : LogCapture::Captured()) {
+            const size_t at = line.find(marker);
+            const size_t end = line.find(" skipped");
+            if (at == std::string::npos || end == std::string::npos) continue;
+            notes.push_back(line.substr(at + marker.size(), end - at - marker.size()));
+        }
+        return notes;
+    }
+
+    BattleData data;
+    Handle<SceneObject> battleObject;
+    Handle<BattleSceneControl> control;
+    Handle<CameraControl> camera;
+    std::shared_ptr<Mode> scene;
+};
+
+} // namespace garrison::testing
