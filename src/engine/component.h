@@ -86,13 +86,14 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Physics messages.
-    virtual void OnTriggerEnter2D(Collider2D&) {}
-    virtual void OnTriggerStay2D(Collider2D&) {}
-    virtual void OnTriggerExit2D(Collider2D&) {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
+    // Physics messages. Like the steps above, one the class does not override marks itself on its first call,
+    // and the trigger step stops calling it; an override never calls these.
+    virtual void OnTriggerEnter2D(Collider2D&) { unusedTriggers_ |= kEnter2D; }
+    virtual void OnTriggerStay2D(Collider2D&) { unusedTriggers_ |= kStay2D; }
+    virtual void OnTriggerExit2D(Collider2D&) { unusedTriggers_ |= kExit2D; }
+    virtual void OnTriggerEnter(Collider&) { unusedTriggers_ |= kEnter3D; }
+    virtual void OnTriggerStay(Collider&) { unusedTriggers_ |= kStay3D; }
+    virtual void OnTriggerExit(Collider&) { unusedTriggers_ |= kExit3D; }
 
     // Routines owned by this behaviour; they end when it is destroyed or its object deactivated.
     RoutineHandle StartRoutine(Routine routine);
@@ -114,6 +115,8 @@ public:
 
     enum Step : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
     uint8_t UnusedSteps() const { return unusedSteps_; }
+    enum Trigger : uint8_t { kEnter2D = 1, kStay2D = 2, kExit2D = 4, kEnter3D = 8, kStay3D = 16, kExit3D = 32 };
+    uint8_t UnusedTriggers() const { return unusedTriggers_; }
 
 protected:
     Behaviour() = default;
@@ -133,6 +136,7 @@ private:
     bool entered_ = false; // OnEnable ran and OnDisable has not
     bool listed_ = false;  // in the world's per-frame lists
     uint8_t unusedSteps_ = 0;
+    uint8_t unusedTriggers_ = 0;
     std::vector<std::weak_ptr<RoutineState>> routines_;
 };
 

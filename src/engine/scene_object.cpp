@@ -57,6 +57,7 @@ Component& SceneObject::Attach(Component* component) {
     component->name = name;
     HandleTable::SetOwner(component->SlotIndex(), SlotIndex());
     components_.push_back(component);
+    ++componentsVersion_;
     Handle<Component> keep(component);
     World::Get().Guard(component, "creation", [&] { component->OnAttached(); });
     return *component;

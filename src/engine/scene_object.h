@@ -62,6 +62,8 @@ public:
     Handle<Component> GetComponentInParent(const TypeInfo& type) const;
     std::vector<Handle<Component>> GetComponentsInParent(const TypeInfo& type, bool includeInactive = false) const;
     const std::vector<Component*>& Components() const { return components_; }
+    // Changes whenever a component is attached; caches of the component list compare it.
+    uint64_t ComponentsVersion() const { return componentsVersion_; }
 
     // Activation.
     bool activeSelf() const { return activeSelf_; }
@@ -113,6 +115,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<Component*> components_;
     std::vector<Component*> removedComponents_; // destroyed one by one, memory not yet reclaimed
+    uint64_t componentsVersion_ = 0;
     Scene* scene_ = nullptr;
     bool deleting_ = false;
     bool activeSelf_ = true;

@@ -149,24 +149,6 @@ SceneRef HedgingBattleScene::Create(BattleSystemManager& manager) {
 
 // ---- Set-up ----
 
-bool HedgingBattleScene::InitSceneLinks() {
-    if (battleSystemMgr == nullptr) {
-        Log::Error("battle: the mode's scene has no battle manager");
-        return false;
-    }
-    battleSystemData = battleSystemMgr->battleSystemData;
-    if (!battleSystemData) {
-        Log::Error("battle: no battle data; the mode sets nothing up");
-        return false;
-    }
-    battleSystemData->IsBattling = true;
-    battleSceneCtrl = SceneObject::FindObjectOfType<BattleSceneControl>();
-    battleSceneObj = battleSceneCtrl ? battleSceneCtrl->sceneObjectHandle() : Handle<SceneObject>();
-    Handle<Camera> camera = Camera::main();
-    battleSystemMgr->CameraCtrl = camera ? camera->GetComponent<CameraControl>() : Handle<CameraControl>();
-    return true;
-}
-
 void HedgingBattleScene::OnInit() {
     if (!InitSceneLinks()) return;
     CreateMap();

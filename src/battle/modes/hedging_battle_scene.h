@@ -60,8 +60,6 @@ public:
     static SceneRef Create(BattleSystemManager& manager);
 
 protected:
-    // The frame's first set-up steps: battle data, the scene's controller and object, the camera.
-    bool InitSceneLinks();
     // Makes the start action and hands it to the game's plot; starts at once when the game has no plot.
     void StartThroughPlot();
 };

@@ -122,14 +122,7 @@ SceneRef InvadeBattleScene::Create(BattleSystemManager& manager) {
 void InvadeBattleScene::OnInit() {
     if (IHotBattleScene* hooks = Hooks()) hooks->OnInit(SelfValue(), Value());
 
-    if (battleSystemMgr == nullptr) return Log::Error("battle: the invade scene has no battle manager");
-    battleSystemData = battleSystemMgr->battleSystemData;
-    if (!battleSystemData) return Log::Error("battle: no battle data; the invade battle sets nothing up");
-    battleSystemData->IsBattling = true;
-    battleSceneCtrl = SceneObject::FindObjectOfType<BattleSceneControl>();
-    battleSceneObj = battleSceneCtrl ? battleSceneCtrl->sceneObjectHandle() : Handle<SceneObject>();
-    Handle<Camera> camera = Camera::main();
-    battleSystemMgr->CameraCtrl = camera ? camera->GetComponent<CameraControl>() : Handle<CameraControl>();
+    if (!InitSceneLinks()) return;
 
     InitMapBuildTier();
     const std::shared_ptr<PBInvadeSceneInfoProperty> info = battleSystemData->invadeInfoProper;

@@ -87,17 +87,26 @@ ModeScene::ModeScene(BattleSystemManager& manager, const ModeTraits& traits) : t
 
 // ---- Set-up ----
 
-void ModeScene::OnInit() {
-    if (battleSystemMgr == nullptr) return Log::Error("battle: the mode's scene has no battle manager");
+bool ModeScene::InitSceneLinks() {
+    if (battleSystemMgr == nullptr) {
+        Log::Error("battle: the mode's scene has no battle manager");
+        return false;
+    }
     battleSystemData = battleSystemMgr->battleSystemData;
-    if (!battleSystemData) return Log::Error("battle: no battle data; the mode sets nothing up");
+    if (!battleSystemData) {
+        Log::Error("battle: no battle data; the mode sets nothing up");
+        return false;
+    }
     battleSystemData->IsBattling = true;
-
     battleSceneCtrl = SceneObject::FindObjectOfType<BattleSceneControl>();
     battleSceneObj = battleSceneCtrl ? battleSceneCtrl->sceneObjectHandle() : Handle<SceneObject>();
     Handle<Camera> camera = Camera::main();
     battleSystemMgr->CameraCtrl = camera ? camera->GetComponent<CameraControl>() : Handle<CameraControl>();
+    return true;
+}
 
+void ModeScene::OnInit() {
+    if (!InitSceneLinks()) return;
     CreateMap();
     CreateTD();
     SetUpAfterTowers();
@@ -143,11 +152,11 @@ void ModeScene::InitTDIdleState() {
         JumpToReady(role);
 }
 
-void ModeScene::InitTDAtkPosArr() {
-    if (!TDRoleCtrls_ || !battleSystemData || battleSystemData->BackGroundImg.empty()) return;
-    const std::span<const TowerSlotOffsets> table = TowerAttackOffsets(battleSystemData->BackGroundImg);
+void SetTowerAttackPositions(const RoleList& towers, std::string_view backgroundId) {
+    if (!towers || backgroundId.empty()) return;
+    const std::span<const TowerSlotOffsets> table = TowerAttackOffsets(backgroundId);
     if (table.empty()) return;
-    for (const RoleHandle& role : Snapshot(TDRoleCtrls_)) {
+    for (const RoleHandle& role : Snapshot(towers)) {
         RoleControl* tower = role.Alive();
         if (tower == nullptr || !tower->HeroInfo || !tower->HeroInfo->TDProperty) continue;
         const int slot = tower->HeroInfo->TDProperty->Pos;
@@ -159,6 +168,10 @@ void ModeScene::InitTDAtkPosArr() {
             points->push_back(p + row.points[i]);
         tower->atkPosArr = std::move(points);
     }
+}
+
+void ModeScene::InitTDAtkPosArr() {
+    if (battleSystemData) SetTowerAttackPositions(TDRoleCtrls_, battleSystemData->BackGroundImg);
 }
 
 // ---- Start and play ----

@@ -37,6 +37,9 @@ struct TowerSlotOffsets {
 
 // The tower attack offsets of a background id, by slot 0 to 4; empty for a background without tower points.
 std::span<const TowerSlotOffsets> TowerAttackOffsets(std::string_view backgroundId);
+// Gives every tower of the list the attack positions of its slot (its `Pos`) on the background; a tower of a slot
+// the background has no row for keeps what it has.
+void SetTowerAttackPositions(const RoleList& towers, std::string_view backgroundId);
 
 struct ModeTraits {
     enum class Skills { Standard, Dungeon }; // SkillControl or FBSkillControl
@@ -76,6 +79,9 @@ public:
     const ModeTraits& traits() const { return traits_; }
 
 protected:
+    // The first set-up steps every mode takes: the battle data (marked battling), the scene's controller and
+    // object, the camera's control. False, with one line logged, without a manager or battle data.
+    bool InitSceneLinks();
     // The start routine's second step; the frame's answer is ready at once.
     virtual void StartStep() { isStart = true; }
     // A mode's own set-up step between the towers and the skill set-up; the frame has none.

@@ -572,20 +572,7 @@ void TestBattleScene::MapWall() {
 }
 
 void TestBattleScene::InitTDAtkPosArr() {
-    if (!TDRoleCtrls_ || battleSystemData->BackGroundImg.empty()) return;
-    const std::span<const TowerSlotOffsets> table = TowerAttackOffsets(battleSystemData->BackGroundImg);
-    for (const RoleHandle& role : Snapshot(TDRoleCtrls_)) {
-        RoleControl* tower = role.Alive();
-        if (tower == nullptr || !tower->HeroInfo || !tower->HeroInfo->TDProperty) continue;
-        const int slot = tower->HeroInfo->TDProperty->Pos;
-        if (slot < 0 || slot >= static_cast<int>(table.size())) continue;
-        const Vector3 p = tower->transform().position();
-        const TowerSlotOffsets& row = table[static_cast<size_t>(slot)];
-        auto points = std::make_shared<std::vector<Vector3>>();
-        for (int i = 0; i < row.count; ++i)
-            points->push_back(p + row.points[i]);
-        tower->atkPosArr = std::move(points);
-    }
+    if (battleSystemData) SetTowerAttackPositions(TDRoleCtrls_, battleSystemData->BackGroundImg);
 }
 
 void TestBattleScene::RefreshEnemyAutoSkill(int index) {

@@ -9,6 +9,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/physics/shapes.h"
+#include "engine/physics/trigger_receivers.h"
 
 #include <cstdint>
 
@@ -50,6 +51,7 @@ private:
     int slot_ = -1;  // place in the space's list
     bool queued_ = false;
     shapes::Shape3D shape_;
+    TriggerReceivers receivers_;
 };
 
 // A box, oriented and scaled by its transform.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace garrison {
@@ -114,7 +115,9 @@ public:
     // One physics step's trigger contacts: enter for new pairs, stay for lasting ones, exit for ended ones.
     void StepTriggers() {
         Sync();
-        std::vector<Pair> now;
+        // The lists are kept between steps for their memory; a step run from a callback takes fresh ones.
+        std::vector<Pair> now = std::move(spareNow_);
+        now.clear();
         for (C* t : colliders_) {
             if (!t->isTrigger) continue;
             grid_.Query(Traits::BoxOf(t->shape_), [&](void* user) {
@@ -127,7 +130,8 @@ public:
         }
         std::sort(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.Key() < y.Key(); });
 
-        std::vector<Event> events;
+        std::vector<Event> events = std::move(spareEvents_);
+        events.clear();
         size_t i = 0, j = 0;
         while (i < previous_.size() || j < now.size()) {
             if (j == now.size() || (i < previous_.size() && previous_[i].Key() < now[j].Key()))
@@ -139,9 +143,13 @@ public:
                 ++i;
             }
         }
-        previous_ = std::move(now);
+        std::vector<Pair> ended = std::exchange(previous_, std::move(now));
+        ended.clear();
+        spareNow_ = std::move(ended);
         for (const Event& e : events)
             Deliver(e);
+        events.clear();
+        spareEvents_ = std::move(events);
     }
 
 private:
@@ -168,19 +176,54 @@ private:
             // A callback earlier in this step may have switched one off; its exit comes with the next step.
             if (!e.pair.a || !e.pair.b || a->proxy_ < 0 || b->proxy_ < 0) return;
         }
-        DeliverTo(*a, *b, e.phase);
-        DeliverTo(*b, *a, e.phase);
+        DeliverTo(e.pair.a, *b, e.phase);
+        DeliverTo(e.pair.b, *a, e.phase);
     }
 
     // Calls the phase's callback on every behaviour of `self`'s object, with `other`, while the object lives.
-    static void DeliverTo(C& self, C& other, TriggerPhase phase) {
-        Handle<SceneObject> object = self.sceneObjectHandle();
+    // The behaviours are those the object has at this call, read again only when its components changed; one
+    // that lacks the callback is skipped once it has shown so.
+    static void DeliverTo(const Handle<C>& selfHandle, C& other, TriggerPhase phase) {
+        C* self = selfHandle.Raw();
+        if (self == nullptr) return;
+        Handle<SceneObject> object = self->sceneObjectHandle();
         if (!object) return;
-        std::vector<Handle<Behaviour>> receivers = object->template GetComponents<Behaviour>();
-        for (const Handle<Behaviour>& r : receivers) {
-            if (!object) return;
-            Behaviour* behaviour = r.Alive();
-            if (behaviour == nullptr) continue;
+        TriggerReceivers& cache = self->receivers_;
+        if (cache.busy) {
+            // A step run from one of this object's callbacks: the outer call is walking the cached list.
+            std::vector<TriggerReceivers::Entry> entries;
+            ReadReceivers(*object, entries);
+            CallReceivers(object, entries, other, phase);
+            return;
+        }
+        if (cache.version != object->ComponentsVersion()) {
+            ReadReceivers(*object, cache.entries);
+            cache.version = object->ComponentsVersion();
+        }
+        cache.busy = true;
+        CallReceivers(object, cache.entries, other, phase);
+        // A callback may have had the collider's memory reclaimed; the handle tells.
+        if (C* still = selfHandle.Raw()) still->receivers_.busy = false;
+    }
+
+    static void ReadReceivers(const SceneObject& object, std::vector<TriggerReceivers::Entry>& entries) {
+        entries.clear();
+        for (Component* c : object.Components())
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                Handle<Behaviour> h(b);
+                entries.push_back({b, h.Slot(), h.GenerationNumber()});
+            }
+    }
+
+    static void CallReceivers(const Handle<SceneObject>& object, const std::vector<TriggerReceivers::Entry>& entries,
+                              C& other, TriggerPhase phase) {
+        const uint8_t bit = Traits::TriggerBit(phase);
+        // The object first: while it lives, so do `entries`, which may belong to one of its colliders.
+        for (size_t k = 0; object && k < entries.size(); ++k) {
+            const TriggerReceivers::Entry& r = entries[k];
+            if (!HandleTable::IsAlive(r.slot, r.generation)) continue;
+            Behaviour* behaviour = r.behaviour;
+            if (behaviour->UnusedTriggers() & bit) continue;
             World::Get().Guard(behaviour, Traits::StepName(phase), [&] { Traits::Call(*behaviour, other, phase); });
         }
     }
@@ -190,6 +233,8 @@ private:
     std::vector<C*> dirty_;
     std::unordered_map<const Transform*, std::vector<C*>> byTransform_; // looked up only, never walked
     std::vector<Pair> previous_;
+    std::vector<Pair> spareNow_;
+    std::vector<Event> spareEvents_;
 };
 
 } // namespace garrison

@@ -22,6 +22,11 @@ struct Space2DTraits {
                : p == TriggerPhase::Stay ? "OnTriggerStay2D"
                                          : "OnTriggerExit2D";
     }
+    static uint8_t TriggerBit(TriggerPhase p) {
+        return p == TriggerPhase::Enter  ? Behaviour::kEnter2D
+               : p == TriggerPhase::Stay ? Behaviour::kStay2D
+                                         : Behaviour::kExit2D;
+    }
     static void Call(Behaviour& b, Collider& other, TriggerPhase p) {
         if (p == TriggerPhase::Enter)
             b.OnTriggerEnter2D(other);
@@ -46,6 +51,11 @@ struct Space3DTraits {
         return p == TriggerPhase::Enter  ? "OnTriggerEnter"
                : p == TriggerPhase::Stay ? "OnTriggerStay"
                                          : "OnTriggerExit";
+    }
+    static uint8_t TriggerBit(TriggerPhase p) {
+        return p == TriggerPhase::Enter  ? Behaviour::kEnter3D
+               : p == TriggerPhase::Stay ? Behaviour::kStay3D
+                                         : Behaviour::kExit3D;
     }
     static void Call(Behaviour& b, Collider& other, TriggerPhase p) {
         if (p == TriggerPhase::Enter)

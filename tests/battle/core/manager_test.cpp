@@ -326,7 +326,7 @@ TEST_F(ManagerTest, PlayingMakesTheBattleCameraFollow) {
     EXPECT_TRUE(camera->IsStart);
 }
 
-TEST_F(ManagerTest, StartersOfModesNotInThisBuildLogOneLineAndStartNothing) {
+TEST_F(ManagerTest, EveryStarterNamesItsModesSceneAndTypesWithoutAModeStartNothing) {
     using Starter = void (BattleSystemManager::*)();
     using DriverStarter = void (BattleSystemControl::*)();
     struct Row {
@@ -367,27 +367,12 @@ TEST_F(ManagerTest, StartersOfModesNotInThisBuildLogOneLineAndStartNothing) {
         {&BattleSystemManager::StartAGCopyBattleScene, &BattleSystemControl::StartAGCopyBattleScene, BattleType::AGCopy,
          "AGCopyBattleScene"},
     };
-    Handle<BattleSystemControl> driver = AddDriver();
     int skippedBefore = BattleNotify::SkippedCount();
-    int notBuilt = 0;
     for (const Row& row : rows) {
         const ModeRow* mode = FindMode(row.type);
         ASSERT_NE(mode, nullptr) << row.sceneClass;
         EXPECT_STREQ(mode->sceneClass, row.sceneClass);
-        if (mode->create != nullptr) continue; // a built mode really starts; other tests cover those
-        ++notBuilt;
-        testing::LogCapture log(Log::Level::Error);
-        (Manager().*row.starter)();
-        ASSERT_EQ(log.Captured().size(), 1u) << row.sceneClass;
-        EXPECT_NE(log.Captured()[0].find(row.sceneClass), std::string::npos) << log.Captured()[0];
-        // The driver's starter of the mode runs the manager's.
-        testing::LogCapture driverLog(Log::Level::Error);
-        (driver.Raw()->*row.driverStarter)();
-        ASSERT_EQ(driverLog.Captured().size(), 1u) << row.sceneClass;
-        EXPECT_NE(driverLog.Captured()[0].find(row.sceneClass), std::string::npos) << driverLog.Captured()[0];
-        EXPECT_EQ(control->GetBattleScene(), nullptr) << row.sceneClass;
-        EXPECT_EQ(StateNow(), FSMStateID::Null) << row.sceneClass;
-        EXPECT_FALSE(Manager().battleSceneCtrl) << row.sceneClass;
+        EXPECT_NE(mode->create, nullptr) << row.sceneClass; // every mode is built; each mode's tests start it
     }
     // Types without a mode start nothing and say nothing.
     for (BattleType type : {BattleType::None, BattleType::UnionBoss, BattleType::WorldBoss, BattleType(99)}) {
@@ -399,7 +384,6 @@ TEST_F(ManagerTest, StartersOfModesNotInThisBuildLogOneLineAndStartNothing) {
     EXPECT_EQ(StateNow(), FSMStateID::Null);
     EXPECT_FALSE(Manager().battleSceneCtrl);
     EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore) << "no notification was even tried";
-    if (notBuilt == 0) GTEST_SKIP() << "every mode is built";
 }
 
 TEST_F(ManagerTest, TheCatalogsStarterNamesAreTheReflectedOnesAndTheOpenUiNamesGroupAsTheGameExpects) {
@@ -419,18 +403,6 @@ TEST_F(ManagerTest, TheCatalogsStarterNamesAreTheReflectedOnesAndTheOpenUiNamesG
     for (BattleType type : {BattleType::None, BattleType::UnionBoss, BattleType::WorldBoss})
         EXPECT_EQ(FindMode(type), nullptr);
     EXPECT_EQ(ModeCatalog().size(), 15u);
-}
-
-TEST_F(ManagerTest, WithoutTheGameTheDriverRunsTheTestBattleWhichThisBuildLacks) {
-    if (TestBattleEntry().create != nullptr) GTEST_SKIP() << "the test battle is built";
-    Manager().battleSystemData->battleType = BattleType::PVE; // ignored without a game
-    testing::LogCapture log(Log::Level::Error);
-    AddDriver();
-    Frames(1);
-    ASSERT_EQ(log.Captured().size(), 1u);
-    EXPECT_NE(log.Captured()[0].find("TestBattleScene"), std::string::npos);
-    EXPECT_EQ(control->GetBattleScene(), nullptr);
-    EXPECT_EQ(StateNow(), FSMStateID::Null);
 }
 
 TEST_F(ManagerTest, YRateFollowsTheBattleTypeOnEveryRead) {

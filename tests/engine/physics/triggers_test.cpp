@@ -1,5 +1,7 @@
 #include "physics_scene.h"
 
+#include "engine/physics/spaces.h"
+
 #include <map>
 
 namespace garrison::testing {
@@ -56,6 +58,8 @@ struct Flat {
     }
     static Handle<Collider2D> Solid(std::string name, Vector3 at) { return Circle2D(std::move(name), at, 0.5f); }
     static void Resize(Collider2D& c, float size) { static_cast<BoxCollider2D&>(c).SetSize({size, size}); }
+    static void Step() { TheSpace2D().StepTriggers(); }
+    static constexpr uint8_t kEnter = Behaviour::kEnter2D, kStay = Behaviour::kStay2D, kExit = Behaviour::kExit2D;
 };
 struct Deep {
     using Shape = Collider;
@@ -66,6 +70,8 @@ struct Deep {
     }
     static Handle<Collider> Solid(std::string name, Vector3 at) { return Sphere3D(std::move(name), at, 0.5f); }
     static void Resize(Collider& c, float size) { static_cast<BoxCollider&>(c).SetSize({size, size, size}); }
+    static void Step() { TheSpace3D().StepTriggers(); }
+    static constexpr uint8_t kEnter = Behaviour::kEnter3D, kStay = Behaviour::kStay3D, kExit = Behaviour::kExit3D;
 };
 
 template <class D>
@@ -200,6 +206,117 @@ TYPED_TEST(Triggers, DestroyingObjectsInsideACallbackIsSafe) {
     EXPECT_EQ(heard["u3"], (Strings{"enter zone"}));
     EXPECT_EQ(World::Get().ErrorCount(), 0);
     EXPECT_FALSE(SceneObject::Find("zone"));
+}
+
+// Every physics step's calls, unfolded: "label phase other".
+Strings steps;
+class StepProbe : public Behaviour {
+public:
+    std::string label;
+    void OnTriggerEnter2D(Collider2D& o) override { Note("enter", o); }
+    void OnTriggerStay2D(Collider2D& o) override { Note("stay", o); }
+    void OnTriggerExit2D(Collider2D& o) override { Note("exit", o); }
+    void OnTriggerEnter(Collider& o) override { Note("enter", o); }
+    void OnTriggerStay(Collider& o) override { Note("stay", o); }
+    void OnTriggerExit(Collider& o) override { Note("exit", o); }
+
+private:
+    void Note(const char* phase, Component& o) { steps.push_back(label + " " + phase + " " + o.sceneObject().name); }
+};
+
+Handle<StepProbe> StepListen(SceneObject& object, std::string label) {
+    Handle<StepProbe> p = object.AddComponent<StepProbe>();
+    p->label = std::move(label);
+    return p;
+}
+
+TYPED_TEST(Triggers, BehavioursAddedOrRemovedBetweenStepsHearFromTheNextStep) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    auto unit = TypeParam::Solid("unit", {0, 0, 0});
+    StepListen(zone->sceneObject(), "z1");
+    steps.clear();
+    TypeParam::Step();
+    EXPECT_EQ(steps, (Strings{"z1 enter unit"}));
+
+    // Added between steps: the next step's stay reaches it, after the older one.
+    Handle<StepProbe> z2 = StepListen(zone->sceneObject(), "z2");
+    Handle<StepProbe> u1 = StepListen(unit->sceneObject(), "u1");
+    steps.clear();
+    TypeParam::Step();
+    EXPECT_EQ(steps, (Strings{"z1 stay unit", "z2 stay unit", "u1 stay zone"}));
+
+    // Removed between steps: silent from the next step on, the others unchanged; a new one takes its place last.
+    DestroyImmediate(z2.Get());
+    StepListen(zone->sceneObject(), "z3");
+    steps.clear();
+    TypeParam::Step();
+    EXPECT_EQ(steps, (Strings{"z1 stay unit", "z3 stay unit", "u1 stay zone"}));
+
+    DestroyImmediate(u1.Get());
+    unit->transform().SetPosition({10, 0, 0});
+    steps.clear();
+    TypeParam::Step();
+    EXPECT_EQ(steps, (Strings{"z1 exit unit", "z3 exit unit"}));
+    EXPECT_EQ(World::Get().ErrorCount(), 0);
+}
+
+TYPED_TEST(Triggers, ABehaviourAddedByACallbackHearsTheRestOfThatStep) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0}, 4);
+    TypeParam::Solid("u1", {0, 0, 0});
+    TypeParam::Solid("u2", {0, 0, 0});
+    auto first = Listen(*zone);
+    first->then = [](Probe& self, const std::string& phase, SceneObject& other) {
+        if (phase == "enter" && other.name == "u1") StepListen(self.sceneObject(), "late");
+    };
+    steps.clear();
+    TypeParam::Step();
+    // Added while the enter of u1 was being told: it hears the enter of u2, in the same step.
+    EXPECT_EQ(steps, (Strings{"late enter u2"}));
+    EXPECT_EQ(heard["zone"], (Strings{"enter u1", "enter u2"}));
+}
+
+// Overrides only the exit: the enter and stay it lacks are skipped once they have shown so, the exit still comes.
+class ExitOnly : public Behaviour {
+public:
+    int exits = 0;
+    void OnTriggerExit2D(Collider2D&) override { ++exits; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+
+TYPED_TEST(Triggers, CallbacksAClassLacksAreSkippedAndTheOthersStillCome) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    auto unit = TypeParam::Solid("unit", {0, 0, 0});
+    Handle<ExitOnly> exitOnly = zone->sceneObject().template AddComponent<ExitOnly>();
+    Handle<Probe> probe = Listen(*zone);
+    TypeParam::Step();
+    TypeParam::Step();
+    EXPECT_EQ(exitOnly->UnusedTriggers() & (TypeParam::kEnter | TypeParam::kStay | TypeParam::kExit),
+              TypeParam::kEnter | TypeParam::kStay);
+    EXPECT_EQ(probe->UnusedTriggers(), 0);
+    unit->transform().SetPosition({10, 0, 0});
+    TypeParam::Step();
+    EXPECT_EQ(exitOnly->exits, 1);
+    EXPECT_EQ(heard["zone"], (Strings{"enter unit", "stay unit", "exit unit"}));
+}
+
+TYPED_TEST(Triggers, AStepRunFromACallbackTellsEveryReceiver) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    TypeParam::Solid("unit", {0, 0, 0});
+    StepListen(zone->sceneObject(), "z1");
+    bool nested = false;
+    Listen(*zone)->then = [&](Probe&, const std::string& phase, SceneObject&) {
+        if (phase != "enter" || nested) return;
+        nested = true;
+        TypeParam::Step(); // while the outer step is telling this object's behaviours
+    };
+    StepListen(zone->sceneObject(), "z2");
+    steps.clear();
+    TypeParam::Step();
+    EXPECT_EQ(steps, (Strings{"z1 enter unit", "z1 stay unit", "z2 stay unit", "z2 enter unit"}));
+    steps.clear();
+    TypeParam::Step();
+    EXPECT_EQ(steps, (Strings{"z1 stay unit", "z2 stay unit"}));
+    EXPECT_EQ(World::Get().ErrorCount(), 0);
 }
 
 } // namespace
