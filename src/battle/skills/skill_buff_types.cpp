@@ -334,10 +334,9 @@ constexpr BuffTypeSteps FlagRow() {
     return {.apply = ApplyFlag<K>, .clear = ClearFlag<K>};
 }
 
-// Silence and stun both keep the unit from its skills; the flag goes only when neither is left.
-void AllowSkillsUnlessHeld(SkillBuffManager& engine, const BuffAttribute& ending) {
-    const BuffList& held = engine.debuffList;
-    if (OtherOfType(held, type::kSilence, ending) || OtherOfType(held, type::kStun, ending)) return;
+// Silence and stun both keep the unit from its skills through one flag, and the end of the last of either type
+// lifts it, even while one of the other type lasts: a stun's end lifts a silence, as the game has it.
+void AllowSkills(SkillBuffManager& engine, const BuffAttribute&) {
     Totals(engine).DontSkill = false;
 }
 
@@ -374,7 +373,7 @@ constexpr FlagType kSilence{
     .type = type::kSilence,
     .buffList = false,
     .set = [](SkillBuffManager& engine, const PBSkillProperty&) { Totals(engine).DontSkill = true; },
-    .unset = AllowSkillsUnlessHeld,
+    .unset = AllowSkills,
 };
 
 constexpr FlagType kDodge{
@@ -406,7 +405,7 @@ constexpr FlagType kStun{
         },
     .unset =
         [](SkillBuffManager& engine, const BuffAttribute& ending) {
-            AllowSkillsUnlessHeld(engine, ending);
+            AllowSkills(engine, ending);
             JumpTo(engine, FSMStateID::IdleState);
         },
 };

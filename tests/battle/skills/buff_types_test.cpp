@@ -294,7 +294,7 @@ TEST_F(BuffTypesTest, DodgeMakesTheSpriteHalfTransparentAndKeepsItsColour) {
     EXPECT_EQ(unit->sprite->color, (Color{0.2f, 0.4f, 0.6f, 1}));
 }
 
-TEST_F(BuffTypesTest, SilenceAndStunKeepTheUnitFromSkillsUntilBothHaveEnded) {
+TEST_F(BuffTypesTest, TheLastSilenceOrStunToEndLiftsTheSkillLockEvenWhileTheOtherLasts) {
     for (bool stunEndsFirst : {true, false}) {
         SCOPED_TRACE(stunEndsFirst ? "stun ends first" : "silence ends first");
         Apply(Buff(1, stunEndsFirst ? kLong : kShort, {.atk = 1}), 7);
@@ -302,11 +302,18 @@ TEST_F(BuffTypesTest, SilenceAndStunKeepTheUnitFromSkillsUntilBothHaveEnded) {
         ASSERT_EQ(Records(), 2u);
         Seconds(kShort + 1.1f);
         EXPECT_EQ(Records(), 1u);
-        EXPECT_TRUE(T().DontSkill);
+        EXPECT_FALSE(T().DontSkill); // one flag for both: a stun's end lifts a silence, and the other way round
         Seconds(kLong);
         EXPECT_EQ(Records(), 0u);
         EXPECT_FALSE(T().DontSkill);
     }
+    // Two of one type: only the last one's end lifts it.
+    Apply(Buff(3, kShort, {.atk = 1}), 7);
+    Apply(Buff(4, kLong, {.atk = 1}), 7);
+    Seconds(kShort + 1.1f);
+    EXPECT_TRUE(T().DontSkill);
+    Seconds(kLong);
+    EXPECT_FALSE(T().DontSkill);
 }
 
 // ---- Stun and taunt move the unit's state machine ----
