@@ -20,6 +20,7 @@
 #include "scripthost/adaptors.h"
 #include "scripthost/script_host_manager.h"
 #include "world_fixture.h"
+#include "mode_test_units.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@
 
 namespace garrison {
 namespace {
+
+using testing::Groups;
+using testing::List;
+using testing::MarkState;
 
 // The game's battle hooks: records the calls and keeps the start callback for the test to answer.
 class RecordingHooks : public IHotBattleScene {
@@ -57,25 +62,6 @@ public:
 };
 
 // A unit state that only records where the unit is; the ready state leads on to WaitAnimationState.
-class MarkState : public FSMState<RoleControl> {
-public:
-    MarkState(FSMStateID id, Handle<RoleControl> target) : FSMState(id, std::move(target)) {}
-    void Enter(Handle<RoleControl>) override {}
-    void Excutor(Handle<RoleControl>) override {}
-    void Exit(Handle<RoleControl>) override {}
-};
-
-RoleList List(std::vector<RoleHandle> units = {}) {
-    return std::make_shared<std::vector<RoleHandle>>(std::move(units));
-}
-
-RoleMap Groups(std::vector<std::pair<int, RoleList>> groups) {
-    auto map = std::make_shared<OrderedMap<int, RoleList>>();
-    for (auto& [key, list] : groups)
-        map->emplace(key, list);
-    return map;
-}
-
 class FBModeTest : public testing::WorldTest {
 protected:
     void SetUp() override {

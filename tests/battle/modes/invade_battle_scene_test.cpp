@@ -30,6 +30,7 @@
 #include "scripthost/adaptors.h"
 #include "scripthost/script_host_manager.h"
 #include "world_fixture.h"
+#include "mode_test_units.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,10 @@
 
 namespace garrison {
 namespace {
+
+using testing::Groups;
+using testing::List;
+using testing::MarkState;
 
 class RecordingHooks : public IHotBattleScene {
 public:
@@ -77,17 +82,6 @@ int Count(const testing::LogCapture& log, std::string_view text) {
     for (const std::string& line : log.Captured())
         n += line.find(text) != std::string::npos ? 1 : 0;
     return n;
-}
-
-RoleList List(std::vector<RoleHandle> units = {}) {
-    return std::make_shared<std::vector<RoleHandle>>(std::move(units));
-}
-
-RoleMap Groups(std::vector<std::pair<int, RoleList>> groups) {
-    auto map = std::make_shared<OrderedMap<int, RoleList>>();
-    for (auto& [key, list] : groups)
-        map->emplace(key, list);
-    return map;
 }
 
 class InvadeModeTest : public testing::WorldTest {

@@ -12,6 +12,7 @@
 #include "log_capture.h"
 #include "scripthost/script_host_manager.h"
 #include "world_fixture.h"
+#include "mode_test_units.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,11 @@
 namespace garrison {
 namespace {
 
+using testing::Groups;
+using testing::List;
+using testing::MarkState;
+
 using testing::LogCapture;
-
-class MarkState : public FSMState<RoleControl> {
-public:
-    MarkState(FSMStateID id, Handle<RoleControl> target) : FSMState(id, std::move(target)) {}
-    void Enter(Handle<RoleControl>) override {}
-    void Excutor(Handle<RoleControl>) override {}
-    void Exit(Handle<RoleControl>) override {}
-};
-
-RoleList List(std::vector<RoleHandle> units = {}) {
-    return std::make_shared<std::vector<RoleHandle>>(std::move(units));
-}
-
-RoleMap Groups(std::vector<std::pair<int, RoleList>> groups) {
-    auto map = std::make_shared<OrderedMap<int, RoleList>>();
-    for (auto& [key, list] : groups)
-        map->emplace(key, list);
-    return map;
-}
 
 class TestBattleRulesTest : public testing::WorldTest {
 protected:
