@@ -32,6 +32,7 @@ const JsonType* JsonType::Key() const { NotA(*this, "a map"); }
 size_t JsonType::Count(const Value&) const { NotA(*this, "a list"); }
 Value JsonType::At(const Value&, size_t) const { NotA(*this, "a list"); }
 void JsonType::Append(const Value&, const Value&) const { NotA(*this, "a list"); }
+void JsonType::Clear(const Value&) const { NotA(*this, "a list that can be emptied"); }
 std::vector<Value> JsonType::Keys(const Value&) const { NotA(*this, "a map"); }
 Value JsonType::Lookup(const Value&, const Value&) const { NotA(*this, "a map"); }
 void JsonType::Put(const Value&, const Value&, const Value&) const { NotA(*this, "a map"); }
@@ -119,6 +120,7 @@ public:
     void Append(const Value& list, const Value& item) const override {
         Ops().insert(list.Ptr(), Ops().size(list.Ptr()), item);
     }
+    void Clear(const Value& list) const override { Ops().clear(list.Ptr()); }
     std::vector<Value> Keys(const Value& map) const override { return MapOf().keys(map.Ptr()); }
     Value Lookup(const Value& map, const Value& key) const override { return MapOf().get(map.Ptr(), key, map); }
     void Put(const Value& map, const Value& key, const Value& item) const override {
@@ -286,10 +288,13 @@ private:
             if (member == nullptr) continue; // a member this record does not have
             std::string at = Path(path, name);
             if (member->type == nullptr) Fail(at, "a member of " + type.Name() + " that JSON cannot set");
-            if (!member->writable) Fail(at, "a read-only member of " + type.Name());
-            Value v = Read(value, *member->type, at, depth + 1);
+            const bool inPlace = !member->writable && member->readable && member->type->GetKind() == Kind::List;
+            if (!member->writable && !inPlace) Fail(at, "a read-only member of " + type.Name());
             try {
-                type.Set(record, *member, v);
+                if (inPlace)
+                    Refill(value, type.Get(record, *member), *member->type, at, depth + 1);
+                else
+                    type.Set(record, *member, Read(value, *member->type, at, depth + 1));
             } catch (const JsonMappingError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -297,6 +302,20 @@ private:
             }
         }
         return type.Finish(record);
+    }
+
+    // A get-only list gets the array's elements in place of its own; they are all read before it is emptied.
+    void Refill(const Json& j, const Value& list, const JsonType& type, const std::string& path, int depth) {
+        if (depth > kMaxJsonDepth) Fail(path, "nested deeper than " + std::to_string(kMaxJsonDepth));
+        if (!j.is_null() && !j.is_array()) Fail(path, "expected an array, got " + Shown(j));
+        if (list.IsVoid() || list.IsNull()) Fail(path, "a get-only list that is absent");
+        std::vector<Value> items;
+        if (j.is_array()) {
+            items.reserve(j.size());
+            for (size_t i = 0; i < j.size(); ++i) items.push_back(Read(j[i], *type.Element(), Path(path, i), depth + 1));
+        }
+        type.Clear(list);
+        for (const Value& item : items) type.Append(list, item);
     }
 
     Value List(const Json& j, const JsonType& type, const std::string& path, int depth) {

@@ -4,8 +4,9 @@
 // The mapper sees a type through a JsonType view. Reflected types get theirs from reflection (`JsonTypeOf`); the
 // script host gives managed classes a view of their own, and the mapper treats both alike. The rules:
 //   - a record is a JSON object; each JSON member sets the record's public member of the same name (a field or a
-//     property with a setter); JSON members the record does not have are ignored, members the JSON leaves out
-//     keep what the constructor gave them; JSON null gives a null record;
+//     property with a setter); a get-only list member is filled where it stands, emptied and then given the
+//     array's elements (JSON null leaves it empty); JSON members the record does not have are ignored, members
+//     the JSON leaves out keep what the constructor gave them; JSON null gives a null record;
 //   - a list is a JSON array, a map a JSON object whose member names are the keys (whole numbers for integer
 //     keys, constant names or numbers for enumeration keys);
 //   - whole-number members take JSON integers that fit their type exactly (no rounding, no wrapping), float and
@@ -70,6 +71,7 @@ public:
     virtual size_t Count(const Value& list) const;
     virtual Value At(const Value& list, size_t index) const;
     virtual void Append(const Value& list, const Value& item) const;
+    virtual void Clear(const Value& list) const;
     // Maps, in the map's own order.
     virtual std::vector<Value> Keys(const Value& map) const;
     virtual Value Lookup(const Value& map, const Value& key) const;

@@ -168,10 +168,11 @@ private:
     [[noreturn]] void Fail(const std::string& what) const { throw MessageError("message " + name_ + " " + what); }
 
     // Whether the member's C++ type is exactly the one its encoding reads (int32_t for int32, std::string for
-    // string, ...), so that the codec may write it in place.
+    // string, ...), so that the codec may write it in place. A get-only list is filled in place all the same.
     static bool IsPlainMember(const MessageField& field) {
         const FieldInfo& info = Info(field);
-        if (info.address == nullptr || info.memberType == nullptr || info.isStatic || info.readOnly) return false;
+        if (info.address == nullptr || info.memberType == nullptr || info.isStatic) return false;
+        if (info.readOnly && !field.repeated) return false;
         if (field.repeated && field.scalar == MessageScalar::Bool) return false; // std::vector<bool> is no vector
         const std::type_info* expected = field.repeated ? NaturalListType(field.scalar) : NaturalType(field.scalar);
         return expected != nullptr && *expected == *info.memberType;

@@ -59,6 +59,14 @@ struct JsonNode {
     std::vector<std::shared_ptr<JsonNode>> next;
 };
 
+// Lists reached through getters only, one of them filled by the constructor.
+struct JsonRoster {
+    std::vector<int32_t> ids{9};
+    std::vector<std::shared_ptr<JsonRole>> roles;
+    std::vector<int32_t>& Ids() { return ids; }
+    std::vector<std::shared_ptr<JsonRole>>& Roles() { return roles; }
+};
+
 } // namespace
 
 GARRISON_ENUM_NAMED(JsonState, "jsontest.State", Closed, Open, Full)
@@ -107,6 +115,11 @@ GARRISON_REFLECT_NAMED(JsonChild, "jsontest.Child") {
 GARRISON_REFLECT_NAMED(JsonNode, "jsontest.Node") {
     r.Field("value", &JsonNode::value);
     r.Field("next", &JsonNode::next);
+}
+
+GARRISON_REFLECT_NAMED(JsonRoster, "jsontest.Roster") {
+    r.Property("ids", &JsonRoster::Ids);
+    r.Property("roles", &JsonRoster::Roles);
 }
 
 namespace {
@@ -205,6 +218,36 @@ TEST(JsonMapping, ErrorsNameTheMemberPathAndMalformedTextIsAnError) {
         SCOPED_TRACE(c.text);
         try {
             FromJson<std::shared_ptr<JsonAccount>>(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const JsonMappingError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(JsonMapping, AGetOnlyListIsRefilledInPlaceNotAppendedTo) {
+    auto roster = FromJson<std::shared_ptr<JsonRoster>>(R"({"ids": [1, 2], "roles": [{"uid": 5}, null]})");
+    EXPECT_EQ(roster->ids, (std::vector<int32_t>{1, 2})) << "the constructor's 9 is replaced";
+    ASSERT_EQ(roster->roles.size(), 2u);
+    EXPECT_EQ(roster->roles[0]->uid, 5);
+    EXPECT_FALSE(roster->roles[1]);
+    EXPECT_TRUE(FromJson<std::shared_ptr<JsonRoster>>(R"({"ids": []})")->ids.empty());
+    EXPECT_TRUE(FromJson<std::shared_ptr<JsonRoster>>(R"({"ids": null})")->ids.empty());
+    EXPECT_EQ(FromJson<std::shared_ptr<JsonRoster>>(R"({})")->ids, (std::vector<int32_t>{9}));
+    EXPECT_EQ(FromJson<std::shared_ptr<JsonRoster>>(ToJson(roster))->ids, roster->ids);
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"ids": 3})", "ids: expected an array, got 3"},
+        {R"({"ids": {"a": 1}})", "ids: expected an array"},
+        {R"({"ids": [1, "x"]})", "ids[1]: expected a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            FromJson<std::shared_ptr<JsonRoster>>(c.text);
             ADD_FAILURE() << "no error";
         } catch (const JsonMappingError& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();

@@ -79,6 +79,12 @@ TEST_F(HotJsonTest, ReadsAndWritesEngineRecordsInsideTheGamesClasses) {
     EXPECT_EQ(Check("ReadManifest", {R"({"entry": null})"}), " entry=null entries=");
 }
 
+TEST_F(HotJsonTest, FillsTheGetOnlyListsOfTheEnginesTables) {
+    EXPECT_EQ(Check("ReadSkills", {R"({"PBSkillList": [{"Id": 3, "Name": "Volley"}, {"Id": 4}]})"}),
+              "2: 3/Volley 4/");
+    EXPECT_EQ(Check("ReadSkills", {R"({"PBSkillList": null})"}), "0:");
+}
+
 TEST_F(HotJsonTest, MalformedJsonIsAManagedException) {
     struct Case {
         const char* json;

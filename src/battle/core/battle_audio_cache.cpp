@@ -2,7 +2,6 @@
 
 #include "battle/core/cache_pool_helper.h"
 #include "common/config.h"
-#include "common/object_pool.h"
 #include "engine/audio/audio_source.h"
 #include "engine/reflect.h"
 #include "engine/ui/selectable.h"
@@ -16,10 +15,7 @@ bool EffectsOff() { return Config::EffectSoundVolume() == 0; }
 
 // A pooled sound of `name`, registering folder/name with `limit` when the pool does not know the name yet.
 Handle<SceneObject> TakeSound(const std::string& name, const std::string& folder, int limit) {
-    ObjectPool& pool = ObjectPool::Instance();
-    if (!pool.ExsitPrefab(name))
-        CachePoolHelper::RegisterOnce(name, CachePoolHelper::GetAudioPrefab(name, folder), limit);
-    return pool.CreateGameObject(name, false);
+    return CachePoolHelper::Take(name, folder + "/" + name, limit, false);
 }
 
 } // namespace

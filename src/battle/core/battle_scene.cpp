@@ -10,6 +10,7 @@
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/cache_object_manager.h"
 #include "battle/core/hud.h"
+#include "battle/core/role_lists.h"
 #include "battle/core/role_spawn.h"
 #include "battle/core/switch_layer.h"
 #include "battle/skills/skill_buff_manager.h"
@@ -39,33 +40,6 @@ namespace {
 constexpr const char* kUpdateTopUi = "UPDATE_TOP_UI";
 // The wait between two looks at the carry-skill show from the start routine, in game seconds.
 constexpr float kStartPollSeconds = 0.1f;
-
-// The unit's record while its memory can be read, alive or destroyed; null for a missing unit or record.
-PersonProperty* RecordOf(const RoleHandle& role) {
-    RoleControl* unit = role.Raw();
-    return unit != nullptr ? unit->HeroInfo.get() : nullptr;
-}
-
-bool IsKind(const RoleHandle& role, ActorType kind) {
-    const PersonProperty* record = RecordOf(role);
-    return record != nullptr && record->AcotrType == kind;
-}
-
-bool IsEmpty(const RoleList& list) {
-    return !list || list->empty();
-}
-
-// Removes the first entry that is `role` (lists hold each unit once).
-void RemoveFrom(const RoleList& list, const RoleHandle& role) {
-    if (!list) return;
-    auto it = std::find(list->begin(), list->end(), role);
-    if (it != list->end()) list->erase(it);
-}
-
-// A copy to walk: the steps run on each unit can change the list itself.
-std::vector<RoleHandle> Snapshot(const RoleList& list) {
-    return list ? *list : std::vector<RoleHandle>{};
-}
 
 void ApplyTransition(const RoleList& list, FSMStateTranstion transition) {
     for (const RoleHandle& role : Snapshot(list)) {
@@ -111,7 +85,7 @@ void BattleScene::OnFinish() {
     for (const RoleList& side : {playerRoles_, enemyRoles_}) {
         for (const RoleHandle& role : Snapshot(side)) {
             RoleControl* unit = role.Alive();
-            if (unit == nullptr || !unit->sceneObject().activeInHierarchy()) continue;
+            if (unit == nullptr || !unit->sceneObject().activeSelf()) continue;
             if (LocomotionController* mover = unit->locomotion.Alive()) Destroy(mover);
         }
     }

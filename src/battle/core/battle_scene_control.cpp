@@ -46,6 +46,14 @@ void BattleSceneControl::Awake() {
     InitBattleFsmMachine();
 }
 
+void BattleSceneControl::OnDestroy() {
+    battleScene = nullptr;
+    if (auto machine = stateMachine)
+        if (auto playing =
+                std::dynamic_pointer_cast<BattleScenePlayingState>(machine->GetFSMState(FSMStateID::PlayingState)))
+            playing->battleScene = nullptr;
+}
+
 void BattleSceneControl::InitBattleFsmMachine() {
     Handle<BattleSceneControl> self = HandleOf(this);
     auto ready = std::make_shared<BattleSceneReadyState>(FSMStateID::ReadyState, self);

@@ -23,6 +23,9 @@ public:
     FSMStateID curFsmStateId = FSMStateID::Null; // the scene state last entered
 
     void Awake() override;
+    // A destroyed controller stays readable through `instance` until the next battle scene's takes its place,
+    // so it lets go of its scene: nothing of a closed battle lives on in it.
+    void OnDestroy() override;
 
     // Builds the Ready, Playing and End states and the machine; no state is current afterwards.
     void InitBattleFsmMachine();

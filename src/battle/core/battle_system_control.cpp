@@ -72,8 +72,12 @@ void BattleSystemControl::Update() {
     ReportPlaying(ScenePlaying());
 }
 
+// The driver stays readable through `inst` after its battle is closed: it lets go of the battle's lists and
+// record, which would keep every unit in memory.
 void BattleSystemControl::OnDestroy() {
     ReportPlaying(false);
+    playerRoleCtrls = enemyRoleCtrls = TDRoleCtrls = nullptr;
+    battleSystemData = nullptr;
 }
 
 void BattleSystemControl::DriveStep() {

@@ -1,7 +1,6 @@
 #include "battle/core/cache_object_manager.h"
 
 #include "battle/core/cache_pool_helper.h"
-#include "common/object_pool.h"
 #include "engine/reflect.h"
 #include "engine/ui/selectable.h"
 #include "engine/scene_object.h"
@@ -28,9 +27,7 @@ Routine CacheObjectManager::CachePrefabs(Handle<Slider> slider, int /*addValue*/
 
 Handle<Transform> CacheObjectManager::Take(const std::string& name, const std::string& folder, int limit,
                                            bool changeParent) {
-    ObjectPool& pool = ObjectPool::Instance();
-    if (!pool.ExsitPrefab(name)) CachePoolHelper::RegisterOnce(name, CachePoolHelper::LoadSceneTemplate(folder + "/" + name), limit);
-    Handle<SceneObject> instance = pool.CreateGameObject(name, changeParent);
+    Handle<SceneObject> instance = CachePoolHelper::Take(name, folder + "/" + name, limit, changeParent);
     return instance ? HandleOf(&instance->transform()) : Handle<Transform>();
 }
 

@@ -67,6 +67,13 @@ bool CachePoolHelper::RegisterOnce(const std::string& name, Handle<SceneObject> 
     return true;
 }
 
+Handle<SceneObject> CachePoolHelper::Take(const std::string& name, const std::string& templatePath, int limit,
+                                          bool changeParent) {
+    ObjectPool& pool = ObjectPool::Instance();
+    if (!pool.ExsitPrefab(name)) RegisterOnce(name, LoadSceneTemplate(templatePath), limit);
+    return pool.CreateGameObject(name, changeParent);
+}
+
 namespace {
 
 void Warm(Handle<SceneObject> prefab, const std::string& name, int limit) {

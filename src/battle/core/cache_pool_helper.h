@@ -63,6 +63,11 @@ public:
     // Registers `prefab` under `name` with `limit` when the name is not registered yet (a null template is
     // registered too, so that later takes answer null without loading again). False when it was registered.
     static bool RegisterOnce(const std::string& name, Handle<SceneObject> prefab, int limit);
+    // An instance of the pooled template `name`, taken with `changeParent`. A name the pool does not know yet is
+    // first registered with the template at `templatePath` and `limit` (a missing template too, so that the
+    // name then answers null without loading again). Null when the pool gives none.
+    static Handle<SceneObject> Take(const std::string& name, const std::string& templatePath, int limit,
+                                    bool changeParent);
 
     // Whether `object` is out of the pool now (taken and not handed back).
     static bool IsOut(const Handle<SceneObject>& object);

@@ -37,6 +37,17 @@ Value ReadTableFile(const TypeInfo& container, const std::filesystem::path& file
 
 // ---- Reflection: every field a property, with its field number ----
 
+namespace {
+
+// A repeated field is a get-only list: readers fill the list the constructor made, and nobody replaces it.
+FieldInfo& GetOnly(FieldInfo& field) {
+    field.readOnly = true;
+    field.setter = nullptr;
+    return field;
+}
+
+} // namespace
+
 GARRISON_REFLECT_NAMED(PBSkillProperty, "GameData::PBSkillProperty") {
     using M = PBSkillProperty;
     r.Base<ExtensibleMessage>();
@@ -87,7 +98,7 @@ GARRISON_REFLECT_NAMED(PBSkill, "GameData::PBSkill") {
     using M = PBSkill;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("PBSkillList", &M::PBSkillList).Number(1);
+    GetOnly(r.Property("PBSkillList", &M::PBSkillList).Number(1));
 }
 
 GARRISON_REFLECT_NAMED(PBstoryProperty, "GameData::PBstoryProperty") {
@@ -116,7 +127,7 @@ GARRISON_REFLECT_NAMED(PBstory, "GameData::PBstory") {
     using M = PBstory;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("storyList", &M::storyList).Number(1);
+    GetOnly(r.Property("storyList", &M::storyList).Number(1));
 }
 
 GARRISON_REFLECT_NAMED(PBtowerPassProperty, "GameData::PBtowerPassProperty") {
@@ -152,7 +163,7 @@ GARRISON_REFLECT_NAMED(PBtowerPass, "GameData::PBtowerPass") {
     using M = PBtowerPass;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("towerPassList", &M::towerPassList).Number(1);
+    GetOnly(r.Property("towerPassList", &M::towerPassList).Number(1));
 }
 
 GARRISON_REFLECT_NAMED(PBclearanceProperty, "GameData::PBclearanceProperty") {
@@ -180,7 +191,7 @@ GARRISON_REFLECT_NAMED(PBclearance, "GameData::PBclearance") {
     using M = PBclearance;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("clearanceList", &M::clearanceList).Number(1);
+    GetOnly(r.Property("clearanceList", &M::clearanceList).Number(1));
 }
 
 GARRISON_REFLECT_NAMED(PosInfo, "GameData::PosInfo") {
@@ -224,20 +235,20 @@ GARRISON_REFLECT_NAMED(PBInvadeSceneInfoProperty, "GameData::PBInvadeSceneInfoPr
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
     r.Property("id", &M::id).Number(1, message::kRequired);
-    r.Property("buildId", &M::buildId).Number(2);
-    r.Property("buildPos", &M::buildPos).Number(3);
-    r.Property("tdId", &M::tdId).Number(4);
-    r.Property("tdPos", &M::tdPos).Number(5);
-    r.Property("teamNumber", &M::teamNumber).Number(6);
-    r.Property("teamPos", &M::teamPos).Number(7);
-    r.Property("buildingInfos", &M::buildingInfos).Number(8);
+    GetOnly(r.Property("buildId", &M::buildId).Number(2));
+    GetOnly(r.Property("buildPos", &M::buildPos).Number(3));
+    GetOnly(r.Property("tdId", &M::tdId).Number(4));
+    GetOnly(r.Property("tdPos", &M::tdPos).Number(5));
+    GetOnly(r.Property("teamNumber", &M::teamNumber).Number(6));
+    GetOnly(r.Property("teamPos", &M::teamPos).Number(7));
+    GetOnly(r.Property("buildingInfos", &M::buildingInfos).Number(8));
 }
 
 GARRISON_REFLECT_NAMED(PBInvadeSceneInfo, "GameData::PBInvadeSceneInfo") {
     using M = PBInvadeSceneInfo;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("list", &M::list).Number(1);
+    GetOnly(r.Property("list", &M::list).Number(1));
 }
 
 GARRISON_REFLECT_NAMED(PBPlunderSceneInfoProperty, "GameData::PBPlunderSceneInfoProperty") {
@@ -260,7 +271,7 @@ GARRISON_REFLECT_NAMED(PBPlunderSceneInfo, "GameData::PBPlunderSceneInfo") {
     using M = PBPlunderSceneInfo;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("list", &M::list).Number(1);
+    GetOnly(r.Property("list", &M::list).Number(1));
 }
 
 GARRISON_REFLECT_NAMED(MapLineLengthData, "GameData::MapLineLengthData") {
@@ -276,7 +287,7 @@ GARRISON_REFLECT_NAMED(MarchlineSpritesData, "GameData::MarchlineSpritesData") {
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
     r.Property("linekey", &M::linekey).Number(1);
-    r.Property("lineSprites", &M::lineSprites).Number(2);
+    GetOnly(r.Property("lineSprites", &M::lineSprites).Number(2));
 }
 
 GARRISON_REFLECT_NAMED(MarchLineLocalPointsData, "GameData::MarchLineLocalPointsData") {
@@ -284,7 +295,7 @@ GARRISON_REFLECT_NAMED(MarchLineLocalPointsData, "GameData::MarchLineLocalPoints
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
     r.Property("linekey", &M::linekey).Number(1);
-    r.Property("lineLocalPoints", &M::lineLocalPoints).Number(2);
+    GetOnly(r.Property("lineLocalPoints", &M::lineLocalPoints).Number(2));
 }
 
 GARRISON_REFLECT_NAMED(CityAndMarchData, "GameData::CityAndMarchData") {
@@ -292,11 +303,11 @@ GARRISON_REFLECT_NAMED(CityAndMarchData, "GameData::CityAndMarchData") {
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
     r.Property("mapid", &M::mapid).Number(1);
-    r.Property("iconslist", &M::iconslist).Number(2);
-    r.Property("iconlocalposlist", &M::iconlocalposlist).Number(3);
+    GetOnly(r.Property("iconslist", &M::iconslist).Number(2));
+    GetOnly(r.Property("iconlocalposlist", &M::iconlocalposlist).Number(3));
     r.Property("mapitemtype", &M::mapitemtype).Number(4);
     r.Property("linename", &M::linename).Number(5);
-    r.Property("distance", &M::distance).Number(6);
+    GetOnly(r.Property("distance", &M::distance).Number(6));
     r.Property("localpos", &M::localpos).Number(7);
     r.Property("worldpos", &M::worldpos).Number(8);
     r.Property("cityname", &M::cityname).Number(9);
@@ -306,17 +317,17 @@ GARRISON_REFLECT_NAMED(PBAGCopySceneInfoProperty, "GameData::PBAGCopySceneInfoPr
     using M = PBAGCopySceneInfoProperty;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("lineLengthDataList", &M::lineLengthDataList).Number(1);
-    r.Property("lineSpritesDataList", &M::lineSpritesDataList).Number(2);
-    r.Property("lineLocalPointsDataList", &M::lineLocalPointsDataList).Number(3);
-    r.Property("cityAndMarchDataList", &M::cityAndMarchDataList).Number(4);
+    GetOnly(r.Property("lineLengthDataList", &M::lineLengthDataList).Number(1));
+    GetOnly(r.Property("lineSpritesDataList", &M::lineSpritesDataList).Number(2));
+    GetOnly(r.Property("lineLocalPointsDataList", &M::lineLocalPointsDataList).Number(3));
+    GetOnly(r.Property("cityAndMarchDataList", &M::cityAndMarchDataList).Number(4));
 }
 
 GARRISON_REFLECT_NAMED(PBAGCopySceneInfo, "GameData::PBAGCopySceneInfo") {
     using M = PBAGCopySceneInfo;
     r.Base<ExtensibleMessage>();
     r.Constructor<>();
-    r.Property("list", &M::list).Number(1);
+    GetOnly(r.Property("list", &M::list).Number(1));
 }
 
 } // namespace garrison

@@ -1,9 +1,10 @@
 #pragma once
 // The game's configuration messages (namespace GameData): one Protocol Buffers container a table file
-// "PBData/<table>.pbd", whose field 1 repeats the table's records. Every field is a property of the same name;
-// field numbers are declared with the reflection (game_data.cpp), and the engine's message codec reads and
-// writes them, keeping fields a class does not declare in its extension store. Strings start empty, numbers 0,
-// messages absent and lists empty; those are also the encoding's defaults.
+// "PBData/<table>.pbd", whose field 1 repeats the table's records. Every field is a property of the same name,
+// a repeated one a get-only list that the constructor makes empty and readers fill in place; field numbers are
+// declared with the reflection (game_data.cpp), and the engine's message codec reads and writes them, keeping
+// fields a class does not declare in its extension store. Strings start empty, numbers 0, messages absent and
+// lists empty; those are also the encoding's defaults.
 
 #include "engine/message_codec.h"
 

@@ -75,6 +75,10 @@ Handle<HUDSort> HUDSort::Instance() {
     return m_Instance;
 }
 
+void HUDSort::OnDestroy() {
+    if (m_Instance.Raw() == this) m_Instance = {};
+}
+
 void HUDSort::Add(Handle<HUD> hud) {
     if (!hud) return;
     hud->transform().SetParent(&transform(), true);

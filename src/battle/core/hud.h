@@ -44,6 +44,8 @@ public:
     void SetSortingOrder(int order);
 
     void Update() override;
+    // A destroyed layer is forgotten, so that nothing of its battle (its bars, their units) is kept through it.
+    void OnDestroy() override;
     // One depth sort of the layer's children (deeper targets first).
     void SortByDepth();
 

@@ -10,7 +10,6 @@
 #include "battle/units/defense_control.h"
 #include "battle/units/role_order.h"
 #include "battle/units/steering.h"
-#include "common/object_pool.h"
 #include "engine/content/template.h"
 #include "engine/layers.h"
 #include "engine/log.h"
@@ -102,9 +101,7 @@ void SetDepth(Transform& t) {
 
 // A pooled effect of `name` from `folder`, registered on first use.
 Handle<SceneObject> TakeEffect(const std::string& name, const std::string& folder, int limit) {
-    ObjectPool& pool = ObjectPool::Instance();
-    if (!pool.ExsitPrefab(name)) CachePoolHelper::RegisterOnce(name, CachePoolHelper::LoadSceneTemplate(folder + name), limit);
-    return pool.CreateGameObject(name, true);
+    return CachePoolHelper::Take(name, folder + name, limit, true);
 }
 
 void AnnounceToMiniMap(const Handle<SceneObject>& unit, bool isPlayer) {

@@ -12,6 +12,13 @@ void SwitchLayer::Awake() {
     Instance = Handle<SwitchLayer>(this);
 }
 
+void SwitchLayer::OnDestroy() {
+    dic.clear(); // the restores end with the component
+    dicRens.clear();
+    cameGo = {};
+    balck_StandOut = {};
+}
+
 void SwitchLayer::Switch(Handle<SceneObject> go, std::string toLayerName, std::string recoverLayerName,
                          float recoverTime) {
     if (!go) return;

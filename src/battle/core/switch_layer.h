@@ -35,6 +35,9 @@ public:
     Routine Recover(Handle<SceneObject> go, std::string recoverLayerName, float wait);
 
     void Awake() override;
+    // Once destroyed the switcher stays readable through `Instance`; it lets go of the objects it lifted and of
+    // its scene references, so that nothing of a closed battle is kept alive through it.
+    void OnDestroy() override;
 
 private:
     void ToLayer(const std::vector<Handle<Renderer>>& renderers, int layer);

@@ -9,6 +9,7 @@
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/cache_pool_helper.h"
 #include "battle/core/camera_control.h"
+#include "battle/core/role_lists.h"
 #include "battle/core/role_spawn.h"
 #include "battle/skills/skill_manager.h"
 #include "battle/units/a_star.h"
@@ -57,10 +58,6 @@ constexpr int kArrivalPoints = 4;
 constexpr float kSoldierSpread = 0.5f;
 // The camp object's depth is the y of its "Centre" divided by this.
 constexpr float kDepthDivisor = 10.0f;
-
-std::vector<RoleHandle> Snapshot(const RoleList& list) {
-    return list ? *list : std::vector<RoleHandle>{};
-}
 
 RoleList NewList() {
     return std::make_shared<std::vector<RoleHandle>>();
@@ -118,7 +115,9 @@ Handle<RoleSpawn> SpawnerOf(const Handle<SceneObject>& sceneObj, bool isPlayer) 
 void ShowPresence(const RoleHandle& hero) {
     ObjectPool& pool = ObjectPool::Instance();
     const std::string name = HedgingBattleScene::kPresenceEffect;
-    CachePoolHelper::RegisterOnce(name, CachePoolHelper::LoadSceneTemplate(kPresencePath + name), kPresenceLimit);
+    // The template is loaded only while the pool lacks it, not at every arrival.
+    if (!pool.ExsitPrefab(name))
+        CachePoolHelper::RegisterOnce(name, CachePoolHelper::LoadSceneTemplate(kPresencePath + name), kPresenceLimit);
     if (!hero) return;
     Handle<SceneObject> effect = pool.CreateGameObject(name, false);
     if (!effect) return; // no template, or all twenty are out

@@ -10,6 +10,7 @@
 #include "battle/core/cache_pool_helper.h"
 #include "battle/core/camera_control.h"
 #include "battle/core/game_data.h"
+#include "battle/core/role_lists.h"
 #include "battle/core/unit_records.h"
 #include "battle/core/wall_control.h"
 #include "battle/skills/skill_manager.h"
@@ -41,10 +42,6 @@ namespace {
 constexpr const char* kOpenBattleTimeUi = "OPEN_BATTLE_TIME_UI";
 constexpr const char* kCloneSuffix = "(Clone)";
 constexpr const char* kStandIn = "NoTeam"; // an enemy group number that has no spawn point
-
-std::vector<RoleHandle> Snapshot(const RoleList& list) {
-    return list ? *list : std::vector<RoleHandle>{};
-}
 
 Handle<SceneObject> FindUnder(const Handle<SceneObject>& root, const std::string& name) {
     return root ? TransformHelper::FindChild(&root->transform(), name) : Handle<SceneObject>();
@@ -351,14 +348,15 @@ void InvadeBattleScene::RemoveBattleActor(RoleHandle ctl) {
     RoleControl* unit = ctl.Raw();
     if (unit == nullptr) return;
     // Walls and buildings only leave their own list: no troop counter, no group map.
-    auto leave = [&ctl](const RoleList& list) {
-        if (!list) return;
-        auto it = std::find(list->begin(), list->end(), ctl);
-        if (it != list->end()) list->erase(it);
-    };
     const ActorType kind = unit->HeroInfo ? unit->HeroInfo->AcotrType : ActorType::Hero;
-    if (kind == ActorType::Wall) return leave(wallCtrls);
-    if (kind == ActorType::Building) return leave(buildingCtrls);
+    if (kind == ActorType::Wall) {
+        RemoveFrom(wallCtrls, ctl);
+        return;
+    }
+    if (kind == ActorType::Building) {
+        RemoveFrom(buildingCtrls, ctl);
+        return;
+    }
     BattleScene::RemoveBattleActor(ctl);
 }
 

@@ -23,7 +23,7 @@ namespace garrison {
 
 namespace {
 
-// The mode scene classes join this table as they are built; until then their rows have no create function.
+// One row a battle type with a mode, in the order of the types.
 constexpr std::array<ModeRow, 15> kModes{{
     {BattleType::PVE, "StartFBBattleScene", "StartFBBattleScene", "FBBattleScene", "OPEN_FB_BATTLE_UI",
      &FBBattleScene::Create},

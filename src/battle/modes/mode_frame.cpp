@@ -8,6 +8,7 @@
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/camera_control.h"
+#include "battle/core/role_lists.h"
 #include "battle/skills/skill_control.h"
 #include "battle/skills/skill_manager.h"
 #include "battle/units/role_control.h"
@@ -42,11 +43,6 @@ constexpr std::array<TowerSlotOffsets, 5> kTowerOffsetsB{{
     {{{-0.61f, -1.65f, 0}}, 1},
     {{{-0.46f, -1.68f, 0}, {0.45f, -1.73f, 0}}, 2},
 }};
-
-// A copy to walk: the steps run on each unit can change the list itself.
-std::vector<RoleHandle> Snapshot(const RoleList& list) {
-    return list ? *list : std::vector<RoleHandle>{};
-}
 
 std::vector<RoleList> GroupsOf(const RoleMap& map) {
     std::vector<RoleList> groups;

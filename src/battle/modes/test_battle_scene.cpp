@@ -12,6 +12,7 @@
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/cache_object_manager.h"
 #include "battle/core/camera_control.h"
+#include "battle/core/role_lists.h"
 #include "battle/core/role_spawn.h"
 #include "battle/modes/mode_catalog.h"
 #include "battle/modes/mode_frame.h"
@@ -51,10 +52,6 @@ constexpr int kSoldierPassiveType = 7;
 constexpr int kBattleCount = 100;
 constexpr float kIntel = 50;
 constexpr int kEnterSound = 180001;
-
-std::vector<RoleHandle> Snapshot(const RoleList& list) {
-    return list ? *list : std::vector<RoleHandle>{};
-}
 
 RoleList NewList() {
     return std::make_shared<std::vector<RoleHandle>>();
@@ -274,8 +271,10 @@ void TestBattleScene::Init(BattleSystemManager& manager) {
     playerBuildingCtrls_ = NewList();
     enemyBuildingCtrls_ = NewList();
     poolListObj_ = std::make_shared<std::vector<Handle<SceneObject>>>();
+    // Without a game manager nothing has loaded the game assembly yet: reading the facade loads the shipped one
+    // (when the application ships one), whose facade then answers the test battle's notifications.
     auto startUp = std::array{InvokeStack{"StartUp", InvokeType::Method, nullptr, nullptr}};
-    BattleNotify::OnFacade(startUp);
+    if (Value facade = ScriptHostManager::AppFacadeObj(); !facade.IsNothing()) ScriptHostManager::Invoke(facade, startUp);
     battleSystemMgr = &manager;
     if (BattleSystemManager::Current() == &manager) managerHold_ = BattleSystemManager::InstancePtr();
     closesAtInit_ = BattleSystemManager::CloseCount();

@@ -7,6 +7,7 @@
 #include "battle/core/battle_notify.h"
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
+#include "battle/core/role_lists.h"
 #include "battle/core/role_spawn.h"
 #include "battle/skills/skill_buff_manager.h"
 #include "battle/units/role_control.h"
@@ -24,29 +25,6 @@ namespace garrison {
 namespace {
 
 constexpr const char* kUpdateTopUi = "UPDATE_TOP_UI";
-
-PersonProperty* RecordOf(const RoleHandle& role) {
-    RoleControl* unit = role.Raw();
-    return unit != nullptr ? unit->HeroInfo.get() : nullptr;
-}
-
-bool IsKind(const RoleHandle& role, ActorType kind) {
-    const PersonProperty* record = RecordOf(role);
-    return record != nullptr && record->AcotrType == kind;
-}
-
-bool IsEmpty(const RoleList& list) {
-    return !list || list->empty();
-}
-
-// Removes the first entry that is `role`; false when it is not there.
-bool RemoveFrom(const RoleList& list, const RoleHandle& role) {
-    if (!list) return false;
-    auto it = std::find(list->begin(), list->end(), role);
-    if (it == list->end()) return false;
-    list->erase(it);
-    return true;
-}
 
 } // namespace
 

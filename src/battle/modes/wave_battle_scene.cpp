@@ -7,6 +7,7 @@
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/camera_control.h"
+#include "battle/core/role_lists.h"
 #include "battle/core/role_spawn.h"
 #include "battle/core/unpause.h"
 #include "battle/skills/skill_manager.h"
@@ -28,10 +29,6 @@ namespace {
 
 constexpr const char* kEnemyPoints = "EnemyPoints";
 constexpr const char* kUpdateTopUi = "UPDATE_TOP_UI";
-
-std::vector<RoleHandle> Snapshot(const RoleList& list) {
-    return list ? *list : std::vector<RoleHandle>{};
-}
 
 std::vector<RoleList> GroupsOf(const RoleMap& map) {
     std::vector<RoleList> groups;

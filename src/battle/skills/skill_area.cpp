@@ -3,6 +3,7 @@
 #include "battle/core/battle_notify.h"
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_manager.h"
+#include "battle/core/role_lists.h"
 #include "battle/skills/skill_behavior.h"
 #include "battle/units/role_control.h"
 #include "battle/units/steering.h"
@@ -59,10 +60,6 @@ float Between(const RoleHandle& a, const RoleHandle& b) {
 bool HeldByReady(const RoleHandle& role) {
     if (role->curFsmStateId != FSMStateID::ReadyState) return false;
     return !(BattleSceneControl::instance && BattleSceneControl::instance->curFsmStateId == FSMStateID::ReadyState);
-}
-
-bool IsKind(const RoleHandle& role, ActorType kind) {
-    return role->HeroInfo && role->HeroInfo->AcotrType == kind;
 }
 
 // The unit on the transform the caster attacks; none without caster or target.

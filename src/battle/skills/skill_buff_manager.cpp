@@ -146,7 +146,10 @@ void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillPropert
         // A refresh touches no icon or list. The types that hold an amount in the totals move it to the new
         // value; the others take the skill's raw values.
         existing->DurationTime = skill.BuffDuration;
-        if (steps.refresh) return steps.refresh(*this, *existing, skill);
+        if (steps.refresh) {
+            BuffApplication refresh{*this, existing, skill, skillRole, IsPlayer, skillProperty};
+            return steps.refresh(refresh);
+        }
         existing->AtkBuffValue = skill.AtkBufValue;
         existing->DefBuffValue = skill.DefBufValue;
         existing->HPBuffValue = skill.HpBufValue;
@@ -159,7 +162,7 @@ void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillPropert
     if (buff->buffIcon) IconList->push_back(buff);
     buff->bodyEffect = CreateBodyEffect(HeroInfo, bodyEffect);
 
-    BuffApplication application{*this, buff, skill, skillRole, IsPlayer};
+    BuffApplication application{*this, buff, skill, skillRole, IsPlayer, skillProperty};
     steps.apply(application);
     SkillSystemProfiler::StoreBuffData(skillRole, skillProperty, IsPlayer, bufType, *buff);
     if (steps.endsApplication) return;
@@ -169,17 +172,20 @@ void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillPropert
     buff->DurationTime = skill.BuffDuration;
     if (!bufIcon.empty()) SortBuffSlot();
 
+    // A routine that an error ended ticks no more: start another.
+    if (enumeratorUpdate && enumeratorUpdate->finished) enumeratorUpdate.reset();
     if (!enumeratorUpdate) {
         upTime = GameTime();
-        RoutineHandle routine = EnumCoroutine::Instance().StartRoutine(UpdateBuffSkillState());
-        // The first pass ran inside the start; when it already ended the routine (a buff of no duration on a
-        // unit without others), none runs.
-        if (routine && !routine->finished) enumeratorUpdate = routine;
+        // The first pass runs inside the start; when it already ends the routine (a buff of no duration on a
+        // unit without others), none runs afterwards.
+        EnumCoroutine::Instance().StartRoutine(UpdateBuffSkillState());
     }
 }
 
 Routine SkillBuffManager::UpdateBuffSkillState() {
     Handle<SkillBuffManager> self = HandleOf(this);
+    // Known as running before its first pass, whose tick actions may apply further buffs to this unit.
+    if (RoutineState* running = Routines::Current()) enumeratorUpdate = running->shared_from_this();
     for (;;) {
         SkillBuffManager* engine = self.Raw();
         if (!self || !engine->UnitAlive() || !engine->BuffSkillList) {

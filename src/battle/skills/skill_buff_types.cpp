@@ -11,6 +11,7 @@
 #include "battle/skills/skill_buff_types.h"
 
 #include "battle/skills/skill_buff_manager.h"
+#include "battle/skills/skill_editor_tools.h"
 #include "battle/units/attack_states.h"
 #include "battle/units/role_control.h"
 #include "engine/log.h"
@@ -37,7 +38,6 @@ constexpr int kSilence = 7;
 constexpr int kDodge = 9;
 constexpr int kStun = 12;
 constexpr int kCombo = 14;
-constexpr int kWeakenedTarget = 18;
 } // namespace type
 
 // The dodge look: the unit's sprite turns half transparent while a dodge lasts.
@@ -77,16 +77,6 @@ const BuffList& ListOf(SkillBuffManager& engine, bool buffList) {
 bool OtherOfType(const BuffList& list, int type, const BuffAttribute& self) {
     return list && std::any_of(list->begin(), list->end(),
                                [&](const BuffRecord& b) { return b.get() != &self && b->Type == type; });
-}
-
-// The engine's shared handle on one of its records (a refreshed record is always in one of the two lists).
-BuffRecord SharedOf(SkillBuffManager& engine, const BuffAttribute& buff) {
-    for (const BuffList& list : {engine.BuffSkillList, engine.debuffList}) {
-        if (!list) continue;
-        for (const BuffRecord& held : *list)
-            if (held.get() == &buff) return held;
-    }
-    return nullptr;
 }
 
 template <class Entry>
@@ -137,11 +127,11 @@ void ClearAmount(SkillBuffManager& engine, BuffAttribute& buff) {
 }
 
 template <const AmountType& K>
-void RefreshAmount(SkillBuffManager& engine, BuffAttribute& buff, const PBSkillProperty& skill) {
-    K.add(Totals(engine), buff, -1);
-    K.values(engine, buff, skill);
-    K.add(Totals(engine), buff, 1);
-    if (K.settle) K.settle(engine, false);
+void RefreshAmount(Application& a) {
+    K.add(Totals(a.engine), *a.buff, -1);
+    K.values(a.engine, *a.buff, a.skill);
+    K.add(Totals(a.engine), *a.buff, 1);
+    if (K.settle) K.settle(a.engine, false);
 }
 
 template <const AmountType& K>
@@ -428,31 +418,44 @@ bool Stunned(SkillBuffManager& engine, const BuffAttribute& ending) {
 
 // ---- Tick types ----
 
-// A tick type: its value from the skill, the list a new record joins, and its step once a second (and once at
-// application). What the steps did stays when the buff ends.
+// Who applied a buff, for the statistics that its ticks report to.
+struct BuffSource {
+    RoleHandle caster;
+    SkillRecord skill;
+    bool isPlayer = false;
+    int type = 0; // the record's Type is set only after its first tick, which runs inside the application
+
+    static BuffSource Of(const Application& a, int type) { return {a.caster, a.skillRecord, a.isPlayer, type}; }
+    // One tick's amount, into the caster's lasting values of the skill.
+    void Report(float amount) const { SkillSystemProfiler::StoreBuffTickData(caster, skill, isPlayer, type, amount); }
+};
+
+// A tick type: its number, its value from the skill, the list a new record joins, and its step once a second
+// (and once at application), which answers the amount it applied. What the steps did stays when the buff ends.
 struct TickType {
+    int type;
     void (*values)(BuffAttribute& buff, const PBSkillProperty& skill);
     bool (*toBuffList)(const BuffAttribute& buff);
-    void (*tick)(SkillBuffManager& engine, const BuffAttribute& buff);
+    float (*tick)(SkillBuffManager& engine, const BuffAttribute& buff);
 };
 
 // The record's tick action. It holds the engine by handle and the record weakly: the record owns the action, and
 // the engine may be gone by the time a tick runs.
 std::function<void(float)> TickAction(SkillBuffManager& engine, const BuffRecord& buff,
-                                      void (*tick)(SkillBuffManager&, const BuffAttribute&)) {
+                                      float (*tick)(SkillBuffManager&, const BuffAttribute&), BuffSource source) {
     Handle<SkillBuffManager> self = HandleOf(&engine);
     std::weak_ptr<BuffAttribute> record = buff;
-    return [self, record, tick](float) {
+    return [self, record, tick, source = std::move(source)](float) {
         BuffRecord held = record.lock();
         if (!self || !held || !self->UnitAlive() || !self->heroInfo) return;
-        tick(*self.Raw(), *held);
+        source.Report(tick(*self.Raw(), *held));
     };
 }
 
 template <const TickType& K>
 void ApplyTick(Application& a) {
     K.values(*a.buff, a.skill);
-    a.buff->action = TickAction(a.engine, a.buff, K.tick);
+    a.buff->action = TickAction(a.engine, a.buff, K.tick, BuffSource::Of(a, K.type));
     Into(a, K.toBuffList(*a.buff));
     auto action = a.buff->action;
     action(a.skill.BuffDuration);
@@ -464,32 +467,38 @@ constexpr BuffTypeSteps TickRow() {
 }
 
 // 3 and 4, attack and defence growth: the whole total stays in its range, whatever else contributed to it.
-void Grow(SkillBuffManager& engine, float& total, float by, float max, const char* number) {
+// Answers the change of the total.
+float Grow(SkillBuffManager& engine, float& total, float by, float max, const char* number) {
+    const float before = total;
     total = std::clamp(total + by, 0.0f, max);
     if (by != 0) engine.CreateNumberBuffEffect(by, number);
+    return total - before;
 }
 
 constexpr TickType kAttackGrowth{
+    .type = 3,
     .values = [](BuffAttribute& buff, const PBSkillProperty& skill) { buff.AtkBuffValue = skill.AtkBufValue; },
     .toBuffList = [](const BuffAttribute& b) { return !(b.AtkBuffValue < 0); },
     .tick =
         [](SkillBuffManager& engine, const BuffAttribute& b) {
-            Grow(engine, Totals(engine).Attk, b.AtkBuffValue, kMaxGrownAttack, "FontNumberAtkUI");
+            return Grow(engine, Totals(engine).Attk, b.AtkBuffValue, kMaxGrownAttack, "FontNumberAtkUI");
         },
 };
 
 constexpr TickType kDefenceGrowth{
+    .type = 4,
     .values = [](BuffAttribute& buff, const PBSkillProperty& skill) { buff.DefBuffValue = skill.DefBufValue; },
     .toBuffList = [](const BuffAttribute& b) { return !(b.DefBuffValue < 0); },
     .tick =
         [](SkillBuffManager& engine, const BuffAttribute& b) {
-            Grow(engine, Totals(engine).Def, b.DefBuffValue, kMaxGrownDefence, "FontNumberDefUI");
+            return Grow(engine, Totals(engine).Def, b.DefBuffValue, kMaxGrownDefence, "FontNumberDefUI");
         },
 };
 
 // 5, HP per second: a heal stops at the maximum with buffs; damage is scaled by the recovery ratio; the result
-// is kept between 0 and that maximum. The tick kills no one: the unit's next hit, or its wait for the next attack, does.
-void HpTick(SkillBuffManager& engine, const BuffAttribute& b) {
+// is kept between 0 and that maximum. The tick kills no one: the unit's next hit, or its wait for the next attack,
+// does. Answers the HP change.
+float HpTick(SkillBuffManager& engine, const BuffAttribute& b) {
     PersonProperty& record = Record(engine);
     const BuffProperty& t = Totals(engine);
     const float v = b.HPBuffValue;
@@ -511,8 +520,10 @@ void HpTick(SkillBuffManager& engine, const BuffAttribute& b) {
     change = next - hp;
     record.SetHp(next);
     engine.actorRole->HpFontEffect(change);
+    return change;
 }
 constexpr TickType kHpPerSecond{
+    .type = 5,
     .values = [](BuffAttribute& buff, const PBSkillProperty& skill) { buff.HPBuffValue = skill.HpBufValue; },
     .toBuffList = [](const BuffAttribute& b) { return !(b.HPBuffValue < 1); },
     .tick = HpTick,
@@ -520,20 +531,26 @@ constexpr TickType kHpPerSecond{
 
 // 23, energy per second, as a hit would give it.
 constexpr TickType kEnergyPerSecond{
+    .type = 23,
     .values = [](BuffAttribute& buff, const PBSkillProperty& skill) { buff.AtkBuffValue = skill.AtkBufValue; },
     .toBuffList = [](const BuffAttribute& b) { return b.AtkBuffValue > 0; },
-    .tick = [](SkillBuffManager& engine,
-               const BuffAttribute& b) { engine.actorRole->HeroEnerySkillPoint(b.AtkBuffValue, true); },
+    .tick =
+        [](SkillBuffManager& engine, const BuffAttribute& b) {
+            engine.actorRole->HeroEnerySkillPoint(b.AtkBuffValue, true);
+            return b.AtkBuffValue;
+        },
 };
 
 // ---- Types with steps of their own ----
 
 // 8, attack per dead soldier of the hero's group: worked out at application and again at every tick from the
-// count at that time; the tick logs the new bonus.
-std::function<void(float)> DeadSoldierTick(SkillBuffManager& engine, const BuffRecord& buff, float perSoldier) {
+// count at that time; the tick logs the new bonus and reports it.
+constexpr int kDeadSoldierType = 8;
+std::function<void(float)> DeadSoldierTick(SkillBuffManager& engine, const BuffRecord& buff, float perSoldier,
+                                           BuffSource source) {
     Handle<SkillBuffManager> self = HandleOf(&engine);
     std::weak_ptr<BuffAttribute> record = buff;
-    return [self, record, perSoldier](float) {
+    return [self, record, perSoldier, source = std::move(source)](float) {
         BuffRecord held = record.lock();
         if (!self || !held || !self->UnitAlive() || !self->heroInfo) return;
         RoleControl& unit = *self->actorRole;
@@ -543,23 +560,25 @@ std::function<void(float)> DeadSoldierTick(SkillBuffManager& engine, const BuffR
         Log::Error("武将:{}  死亡兵种:{}  增加伤害:{}", unit.sceneObject().name, unit.HadDieSoliderNum(),
                    FormatNumber(held->AtkBuffValue));
         t.Attk += held->AtkBuffValue;
+        source.Report(held->AtkBuffValue);
     };
 }
-void SetDeadSoldierBonus(SkillBuffManager& engine, const BuffRecord& buff, float perSoldier) {
+void SetDeadSoldierBonus(SkillBuffManager& engine, const BuffRecord& buff, float perSoldier, BuffSource source) {
     buff->AtkBuffValue = perSoldier * static_cast<float>(engine.actorRole->HadDieSoliderNum());
     Totals(engine).Attk += buff->AtkBuffValue;
-    buff->action = DeadSoldierTick(engine, buff, perSoldier);
+    buff->action = DeadSoldierTick(engine, buff, perSoldier, std::move(source));
 }
 void ApplyDeadSoldiers(Application& a) {
-    SetDeadSoldierBonus(a.engine, a.buff, a.skill.AtkBufValue);
+    SetDeadSoldierBonus(a.engine, a.buff, a.skill.AtkBufValue, BuffSource::Of(a, kDeadSoldierType));
     ToBuffs(a);
 }
 void ClearDeadSoldiers(SkillBuffManager& engine, BuffAttribute& buff) {
     Totals(engine).Attk -= buff.AtkBuffValue;
 }
-void RefreshDeadSoldiers(SkillBuffManager& engine, BuffAttribute& buff, const PBSkillProperty& skill) {
-    ClearDeadSoldiers(engine, buff);
-    if (BuffRecord held = SharedOf(engine, buff)) SetDeadSoldierBonus(engine, held, skill.AtkBufValue);
+// The ticks go on with the refreshing skill's value per soldier, and report to its caster.
+void RefreshDeadSoldiers(Application& a) {
+    ClearDeadSoldiers(a.engine, *a.buff);
+    SetDeadSoldierBonus(a.engine, a.buff, a.skill.AtkBufValue, BuffSource::Of(a, kDeadSoldierType));
 }
 
 // 11, cleanse: every debuff ends now, through the same steps as a debuff whose time ran out (its clear step, its
@@ -595,13 +614,13 @@ void ApplyResistance(Application& a) {
     ResistanceValue(*a.buff, a.skill);
     ToBuffs(a);
 }
-void RefreshResistance(SkillBuffManager&, BuffAttribute& buff, const PBSkillProperty& skill) {
-    ResistanceValue(buff, skill);
+void RefreshResistance(Application& a) {
+    ResistanceValue(*a.buff, a.skill);
 }
 
 // 18, extra damage against weakened targets: HPBuffValue is the target's HP threshold, AtkBuffValue the extra.
-// The totals point at one record, the last applied. When that one ends, another still running takes its place,
-// so a buff that was applied over an earlier one keeps working when the earlier one ends first.
+// The totals point at one record, the last applied, and the end of any of them drops the bonus, even while
+// another one still runs.
 void WeakenedValues(SkillBuffManager& engine, BuffAttribute& buff, const PBSkillProperty& skill) {
     buff.HPBuffValue = skill.HpBufValue;
     buff.AtkBuffValue = ExtraDamageOf(skill.AtkBufValue, Record(engine).MaxHP());
@@ -611,19 +630,11 @@ void ApplyWeakened(Application& a) {
     Totals(a.engine).hpValueAttckBuff = a.buff;
     Into(a, !(a.skill.AtkBufValue < 1));
 }
-void ClearWeakened(SkillBuffManager& engine, BuffAttribute& buff) {
-    BuffProperty& t = Totals(engine);
-    if (t.hpValueAttckBuff && t.hpValueAttckBuff.get() != &buff) return;
-    t.hpValueAttckBuff = nullptr;
-    for (const BuffList& list : {engine.BuffSkillList, engine.debuffList}) {
-        if (!list) continue;
-        for (const BuffRecord& held : *list)
-            if (held.get() != &buff && held->Type == type::kWeakenedTarget) t.hpValueAttckBuff = held;
-        if (t.hpValueAttckBuff) return;
-    }
+void ClearWeakened(SkillBuffManager& engine, BuffAttribute&) {
+    Totals(engine).hpValueAttckBuff = nullptr;
 }
-void RefreshWeakened(SkillBuffManager& engine, BuffAttribute& buff, const PBSkillProperty& skill) {
-    WeakenedValues(engine, buff, skill);
+void RefreshWeakened(Application& a) {
+    WeakenedValues(a.engine, *a.buff, a.skill);
 }
 
 // 19, taunt: the unit's target becomes the caster. Its end drops the target and sends the unit to idle to find

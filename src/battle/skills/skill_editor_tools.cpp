@@ -166,6 +166,28 @@ void SkillSystemProfiler::StoreBuffData(const RoleHandle& skillRole, const Skill
     }
 }
 
+void SkillSystemProfiler::StoreBuffTickData(const RoleHandle& skillRole, const SkillRecord& skillPro, bool IsPlayer,
+                                            int bufType, float amount) {
+    if (!SkillEditorToolsActive()) return;
+    // The places of a new record's amounts: attack, defence, HP, maximum HP.
+    std::vector<float> values(4, 0.0f);
+    switch (bufType) {
+    case 3:
+    case 8:
+        values[0] = amount;
+        break;
+    case 4:
+        values[1] = amount;
+        break;
+    case 5:
+        values[2] = amount;
+        break;
+    default:
+        return;
+    }
+    StoreData(skillRole, skillPro, IsPlayer, false, values);
+}
+
 void SkillSystemProfiler::LogProfilerResult() {
     if (!SkillEditorToolsActive()) return;
     // [side][kind]: player first; heroes, soldiers, lords.

@@ -80,6 +80,10 @@ public:
     // but those that report on their ticks (3, 4, 5, 8) and those without amounts (19, 21).
     static void StoreBuffData(const RoleHandle& skillRole, const SkillRecord& skillPro, bool IsPlayer, int bufType,
                               const BuffAttribute& buff);
+    // The lasting value of one tick of a buff type that reports on its ticks, in the place of the new records'
+    // amounts that it changes: attack for types 3 and 8, defence for 4, HP for 5. Other types report nothing.
+    static void StoreBuffTickData(const RoleHandle& skillRole, const SkillRecord& skillPro, bool IsPlayer, int bufType,
+                                  float amount);
     // Writes the report of both sides to the log and empties the map.
     static void LogProfilerResult();
     // One side's report, written to the log at error level; returns its text, empty when there was nothing.

@@ -50,60 +50,65 @@ float AtkValueSkillHarm::ComputeHarm(RoleHandle actor, RoleHandle /*enemy*/) {
 }
 
 float ReleaseSoliderSkillHarm::ComputeHarm(RoleHandle actor, RoleHandle enemy) {
-    if (!skillProper || !enemy) return 0;
-    const int count = static_cast<int>(skillProper->HarmValue);
+    // Held for the whole call: a soldier's arrival can release another skill, which rebinds this calculator.
+    const SkillRecord skill = skillProper;
+    const bool isPlayer = IsPlayer;
+    if (!skill || !enemy) return 0;
+    const int count = static_cast<int>(skill->HarmValue);
     if (count < 1) return 0;
     const bool hasGame = ScriptHostManager::HasGameManager();
     const SceneRef scene = BattleSystemManager::Instance().LoadBattleScene();
     const Handle<Transform> parent = actor ? Handle<Transform>(actor->transform().parent()) : Handle<Transform>();
     for (int i = 0; i < count; ++i) {
         if (!enemy) break; // a summoned soldier's arrival may have ended the target
-        const Vector2 point = SummonPoint(enemy->movePosition());
+        const Vector2 point = SummonPoint(enemy->movePosition(), skill->Range);
         const int group = actor && actor->HeroInfo ? actor->HeroInfo->Group : Random::Range(0, kLastGroup + 1);
         const Vector3 at{point.x, point.y, 0};
         if (hasGame) {
-            std::shared_ptr<ActorProperty> help = HelpSoliderData(IsPlayer, group, skillProper->HarmType, count);
-            if (!help) {
-                Log::Error("skill {}: the game gave no record for summoned soldier {}", skillProper->Id,
-                           skillProper->HarmType);
-                return 0;
+            // Without a record from the game this soldier does not come; its summoning effect still plays.
+            if (std::shared_ptr<ActorProperty> help = HelpSoliderData(isPlayer, group, skill->HarmType, count)) {
+                SummonedHp(skill, actor, help);
+                if (scene) scene->InitHelpSolider(help, i, parent, at);
+            } else {
+                Log::Error("skill {}: the game gave no record for summoned soldier {}", skill->Id, skill->HarmType);
             }
-            SoliderHP(actor, help);
-            if (scene) scene->InitHelpSolider(help, i, parent, at);
         } else {
             // The stand-alone battle builds the summoned group itself and hands back its record.
             auto help = std::make_shared<ActorProperty>();
             help->Group = group;
-            help->IsPlayer = IsPlayer;
+            help->IsPlayer = isPlayer;
             help->SoliderProperty = std::make_shared<SoliderProperty>();
-            help->SoliderProperty->ID = skillProper->HarmType;
+            help->SoliderProperty->ID = skill->HarmType;
             if (std::shared_ptr<ActorProperty> made = scene ? scene->InitHelpSolider(help, i, parent, at) : nullptr)
-                SoliderHP(actor, made);
+                SummonedHp(skill, actor, made);
         }
-        const bool playerSide = actor && actor->HeroInfo ? actor->HeroInfo->IsPlayer : IsPlayer;
+        const bool playerSide = actor && actor->HeroInfo ? actor->HeroInfo->IsPlayer : isPlayer;
         if (Handle<CacheObjectManager> cache = BattleSystemManager::Instance().CacheManager())
             cache->PlaySkillEffect(playerSide ? "zhaohuan_Player" : "zhaohuan_Enemy", kSummonEffectSeconds, at);
     }
     return 0;
 }
 
-Vector2 ReleaseSoliderSkillHarm::SummonPoint(Vector2 around) const {
-    const float range = skillProper->Range;
+Vector2 ReleaseSoliderSkillHarm::SummonPoint(Vector2 around, float range) {
     const uint32_t walls = Layers::GetMask({"Wall"});
     for (int tries = 0; tries < kPointTries; ++tries) {
         const Vector2 point = around + Vector2(Random::Range(-range, range), Random::Range(-range, range));
         const Vector2 back = around - point;
         if (!Physics2D::Raycast(point, back, math::Magnitude(back), walls)) return point;
     }
-    Log::Info("skill {}: no clear point around the target for a summoned soldier; it stands on the target",
-              skillProper->Id);
+    Log::Info("no clear point around a summon skill's target; its soldier stands on the target");
     return around;
 }
 
 void ReleaseSoliderSkillHarm::SoliderHP(RoleHandle actor, std::shared_ptr<ActorProperty> helpData) {
-    if (!skillProper || !helpData || !helpData->SoliderProperty) return;
+    SummonedHp(skillProper, actor, helpData);
+}
+
+void ReleaseSoliderSkillHarm::SummonedHp(const SkillRecord& skill, const RoleHandle& actor,
+                                         const std::shared_ptr<ActorProperty>& helpData) {
+    if (!skill || !helpData || !helpData->SoliderProperty) return;
     SoliderProperty& soldier = *helpData->SoliderProperty;
-    const float v = skillProper->HpBufValue;
+    const float v = skill->HpBufValue;
     if (v >= kSummonHpLevel || v <= 0)
         soldier.Hp = v;
     else if (v <= 1)
@@ -119,7 +124,9 @@ SkillHarmFactory& SkillHarmFactory::Instance() {
 }
 
 bool SkillHarmFactory::IsSummon(int harmType) {
-    return static_cast<uint32_t>(harmType - kSoldierIdFirst) < static_cast<uint32_t>(kSoldierIdCount);
+    // Unsigned, so that ids below the range wrap round above it rather than overflow.
+    return static_cast<uint32_t>(harmType) - static_cast<uint32_t>(kSoldierIdFirst) <
+           static_cast<uint32_t>(kSoldierIdCount);
 }
 
 std::shared_ptr<SkillHarm> SkillHarmFactory::Factory(SkillRecord skillProperty, bool IsPlayer) {
@@ -162,13 +169,16 @@ void FrameSkillSmoothne::SkillHarmSmoothnesExecute(std::shared_ptr<GeneralSkillB
     hit->role = std::move(target);
     hit->hpType = hpType;
     skillHarmSmoothQueue.push_back(std::move(hit));
-    if (!skillHarmSmoothIEnum) {
-        RoutineHandle routine = StartRoutine(SkillHarmSmooth(HandleOf(this)));
-        if (routine && !routine->finished) skillHarmSmoothIEnum = routine;
-    }
+    // A batch that ended by an error no longer works through the queue: start a new one.
+    if (skillHarmSmoothIEnum && skillHarmSmoothIEnum->finished) skillHarmSmoothIEnum = nullptr;
+    if (!skillHarmSmoothIEnum) StartRoutine(SkillHarmSmooth(HandleOf(this)));
 }
 
 Routine FrameSkillSmoothne::SkillHarmSmooth(Handle<FrameSkillSmoothne> self) {
+    // The batch is known as running before its first hit, which lands inside this start: the hits that one
+    // queues in turn (through a passive it fires) wait in this batch rather than starting a second one.
+    if (RoutineState* running = Routines::Current(); running && self)
+        self->skillHarmSmoothIEnum = running->shared_from_this();
     for (;;) {
         if (!self) co_return;
         FrameSkillSmoothne& queue = *self;

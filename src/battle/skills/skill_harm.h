@@ -50,8 +50,11 @@ public:
     void SoliderHP(RoleHandle actor, std::shared_ptr<ActorProperty> helpData);
 
 private:
-    // A point around the target from which a straight way back to it meets no wall.
-    Vector2 SummonPoint(Vector2 around) const;
+    // SoliderHP with the record of a summon in progress.
+    static void SummonedHp(const SkillRecord& skill, const RoleHandle& actor,
+                           const std::shared_ptr<ActorProperty>& helpData);
+    // A point within `range` of the target from which a straight way back to it meets no wall.
+    static Vector2 SummonPoint(Vector2 around, float range);
 };
 
 class SkillHarmFactory {

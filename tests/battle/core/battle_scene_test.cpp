@@ -342,6 +342,10 @@ TEST_F(EndOfBattle, TruncatesTheTimeStopsSchedulersAndTakesTheMoversAway) {
     for (const RoleHandle& unit : {(*mine)[0], (*mine)[1], (*theirs)[0]})
         unit->locomotion = unit->sceneObject().AddComponent<LocomotionController>();
     (*mine)[1]->sceneObject().SetActive(false); // an inactive unit keeps its mover
+    // Only the unit's own flag counts: a unit standing under a hidden object still loses its mover.
+    Handle<SceneObject> hidden = SceneObject::Create("HiddenGroup");
+    hidden->SetActive(false);
+    (*theirs)[0]->transform().SetParent(&hidden->transform(), true);
     Time::SetTimeScale(3);
 
     scene->OnFinish();

@@ -9,6 +9,7 @@
 #include "common/resources/hot_data_context.h"
 #include "common/resources/hot_resources.h"
 #include "engine/content.h"
+#include "engine/handle.h"
 #include "engine/layers.h"
 #include "engine/platform/input.h"
 #include "engine/platform/resources.h"
@@ -91,6 +92,21 @@ TEST_F(LayerSwitch, TheOverlayStaysUntilTheLastRestore) {
     EXPECT_FALSE(overlay->activeSelf());
     EXPECT_TRUE(spot->dic.empty());
     EXPECT_EQ(counter->enables, 4);
+}
+
+// The closed battle destroys the switcher, which its static still names: what it lifted must not live on in it.
+TEST_F(LayerSwitch, ADestroyedSwitcherKeepsNothingOfWhatItLifted) {
+    Frames(1);
+    const size_t before = HandleTable::LiveSlotCount();
+    {
+        Handle<SceneObject> a = Unit("A");
+        spot->Switch(a, "UI", "Player", 5);
+        Destroy(&spot->sceneObject());
+        Destroy(a.Get());
+    }
+    Frames(2);
+    EXPECT_EQ(SwitchLayer::Instance, spot);
+    EXPECT_EQ(HandleTable::LiveSlotCount(), before) << "the lifted unit outlives the switcher's end";
 }
 
 TEST_F(LayerSwitch, ASwitchRepeatedBeforeItsRestoreProlongsTheSpotlight) {

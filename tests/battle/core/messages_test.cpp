@@ -3,6 +3,7 @@
 // error that names it.
 
 #include "battle/core/game_data.h"
+#include "engine/json_mapping.h"
 #include "proto.h"
 #include "protoc.h"
 
@@ -163,6 +164,48 @@ TEST(GameDataEncoding, AnEmptyFileIsAnEmptyTableAndMissingFieldsKeepTheirDefault
     EXPECT_EQ(item.distance, 0.0f);
     EXPECT_FALSE(item.LocalPos || item.Pos);
     EXPECT_EQ(Serialize(plunder->list[0]), "");
+}
+
+// The game reaches every field by name as a property; a repeated one is a list it fills but never replaces.
+TEST(GameDataMembers, RepeatedFieldsAreGetOnlyListsAndTheOthersSettableProperties) {
+    size_t messages = 0, lists = 0;
+    for (const TypeInfo* type : TypeInfo::All()) {
+        if (type->nameSpace != "GameData" || type->kind != Kind::Record) continue;
+        ++messages;
+        for (const FieldInfo& f : type->fields) {
+            SCOPED_TRACE(type->FullName() + "." + f.name);
+            EXPECT_NE(f.number, 0);
+            EXPECT_TRUE(f.isProperty);
+            const bool repeated = f.type->kind == Kind::List;
+            EXPECT_EQ(f.readOnly, repeated);
+            EXPECT_EQ(f.setter == nullptr, repeated);
+            lists += repeated;
+        }
+    }
+    EXPECT_EQ(messages, 22u);
+    EXPECT_EQ(lists, 23u);
+    auto table = std::make_shared<PBSkill>();
+    EXPECT_THROW(ClassType<PBSkill>().FindField("PBSkillList")->Set(ToValue(table), ToValue(table->PBSkillList)),
+                 ReflectionError);
+}
+
+TEST(GameDataJson, ATableTextFillsTheGetOnlyListsAtEveryDepth) {
+    auto table = FromJson<std::shared_ptr<PBInvadeSceneInfo>>(
+        R"({"list": [{"id": 4, "buildId": [1, 2], "buildPos": [{"x": 1.5}, null],)"
+        R"( "buildingInfos": [{"buildObjName": "gate", "hp": 300}]}, {"id": 5}]})");
+    ASSERT_EQ(table->list.size(), 2u);
+    const auto& map = *table->list[0];
+    EXPECT_EQ(map.id, 4);
+    EXPECT_EQ(map.buildId, (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(map.buildPos.size(), 2u);
+    EXPECT_EQ(map.buildPos[0]->x, 1.5f);
+    EXPECT_FALSE(map.buildPos[1]);
+    ASSERT_EQ(map.buildingInfos.size(), 1u);
+    EXPECT_EQ(map.buildingInfos[0]->buildObjName, "gate");
+    EXPECT_EQ(map.buildingInfos[0]->hp, 300.0f);
+    EXPECT_TRUE(table->list[1]->buildId.empty());
+    // Written and read again, the lists hold the same and no more.
+    EXPECT_EQ(ToJson(FromJson<std::shared_ptr<PBInvadeSceneInfo>>(ToJson(table))), ToJson(table));
 }
 
 // ---- Table files ----

@@ -5,6 +5,7 @@
 #include "battle/core/hud.h"
 #include "battle/core/simple_tween.h"
 
+#include "engine/handle.h"
 #include "engine/layers.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
@@ -305,6 +306,24 @@ TEST_F(HpBarTest, TheLayerIsBuiltOnceUnderTheCanvasAndReadsItsSizeFromTheScaler)
     EXPECT_EQ(layer->height(), 720);
     layer->SetSortingOrder(7);
     EXPECT_EQ(canvas->sortingOrder, 7);
+}
+
+// The closed battle destroys the layer with its bars; the static that named it must not keep them, and through
+// their targets the units, alive.
+TEST_F(HpBarTest, ADestroyedLayerKeepsNothingOfItsBarsOrTheirUnits) {
+    Frames(1);
+    const size_t before = HandleTable::LiveSlotCount();
+    {
+        Handle<HUD> bar = Bar({0, 0, 0});
+        Frames(1);
+        ASSERT_TRUE(HUDSort::m_Instance);
+        Handle<SceneObject> unit = bar->target->sceneObjectHandle();
+        Destroy(&HUDSort::m_Instance->sceneObject());
+        Destroy(unit.Get());
+    }
+    Frames(2);
+    EXPECT_FALSE(HUDSort::m_Instance);
+    EXPECT_EQ(HandleTable::LiveSlotCount(), before) << "the layer, its bars or their units outlive the layer's end";
 }
 
 TEST_F(HpBarTest, ABarSitsAtItsTargetsViewportPointOnTheLayerAndStopsWhenTheTargetGoes) {

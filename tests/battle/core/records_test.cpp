@@ -13,6 +13,8 @@
 
 #include <array>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace garrison {
 namespace {
@@ -341,6 +343,42 @@ TEST(UnitRecords, NewRecordsHaveTheirListsAndMapsButNoKindRecords) {
     EXPECT_TRUE(ClassType<MineData>().IsA(ClassType<TDData>()));
     PassData pass;
     ASSERT_TRUE(pass.npcGeneralIds && pass.enemyStratagemSkillDic);
+}
+
+// The game reaches every member by name and names its kind: the members listed are plain fields, every other
+// one is a property.
+TEST(UnitRecords, EachMemberHasTheKindTheGameNamesItBy) {
+    struct Row {
+        const TypeInfo& type;
+        size_t members; // declared by the class itself
+        std::set<std::string> fields;
+    };
+    const Row rows[] = {
+        {ClassType<ActorProperty>(), 8, {"PassiveSkillDictionary"}},
+        {ClassType<PersonProperty>(), 12, {"BuffProperty"}},
+        {ClassType<HeroProperty>(), 36,
+         {"SkillLvMap", "PassiveSkillDictionary", "HeroPassiveDamageSkillList", "HeroLuckSkillList"}},
+        {ClassType<SoliderProperty>(), 25,
+         {"TrueShotTypeList", "AttackPriorityType", "PassiveSkillDictionary", "Release"}},
+        {ClassType<TDData>(), 19, {"PassiveDamageSkillList"}},
+        {ClassType<BuildingData>(), 3, {"MaxHP", "Hp", "Def"}},
+        {ClassType<ActorSkillData>(), 6,
+         {"JobSkillList", "CarrySkillList", "MountSkillList", "HaremSkillList", "LotSkillList", "TeamSkillMap"}},
+        {ClassType<TeamData>(), 7, {"NetWorkWinFailState"}},
+        {ClassType<BattleLiveProperty>(), 7, {}},
+        {ClassType<BuffProperty>(), 27,
+         {"DamageTimes", "IgnoreDamageOdds", "DodgeOdds", "EasyDamageRatio", "_LinkAtkOdds", "_IgnoreDefOdds",
+          "RecoverRatio", "Recover", "soliderRestrainRate", "EneryPoint", "waitAtkTimeRate", "hpValueAttckBuff",
+          "extraDamage", "skillDamageRate", "skillDamage"}},
+        {ClassType<BuffAttribute>(), 10, {"action"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type.FullName());
+        EXPECT_EQ(row.type.nameSpace, "BattleSystemMachine");
+        EXPECT_EQ(row.type.fields.size(), row.members);
+        for (const std::string& name : row.fields) EXPECT_NE(row.type.FindField(name), nullptr) << name;
+        for (const FieldInfo& f : row.type.fields) EXPECT_EQ(f.isProperty, !row.fields.contains(f.name)) << f.name;
+    }
 }
 
 TEST(BattleWinFailState, ZeroReadsAsBothNullAndPveWin) {

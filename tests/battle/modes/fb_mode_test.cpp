@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@ class RecordingHooks : public IHotBattleScene {
 public:
     std::vector<std::string> calls;
     Value startScene, startCallback, finishScene, finishData;
+    std::function<void()> insideStart, insideFinish; // run inside the hook, as the game may
 
     void OnActorDie(const Value&, const Value&, const Value&) override { calls.push_back("OnActorDie"); }
     void OnInit(const Value&, const Value&) override { calls.push_back("OnInit"); }
@@ -51,12 +53,14 @@ public:
         calls.push_back("OnStart");
         startScene = scene;
         startCallback = callback;
+        if (insideStart) insideStart();
     }
     void OnPlay(const Value&, const Value&) override { calls.push_back("OnPlay"); }
     void OnFinish(const Value& scene, const Value& data) override {
         calls.push_back("OnFinish");
         finishScene = scene;
         finishData = data;
+        if (insideFinish) insideFinish();
     }
     void AnswerStart() const { FromValue<std::function<void()>>(startCallback)(); }
 };
@@ -405,6 +409,52 @@ TEST_F(FBBattleRunTest, WithoutHooksTheBattleStartsAndEndsByItself) {
     EXPECT_EQ(SceneState(), FSMStateID::EndState);
     Manager().OnClose();
     EXPECT_FALSE(data->IsBattling);
+}
+
+// The game may close the battle at any moment: while it waits for the start hook's answer (and answer later
+// all the same), from inside either hook, while it plays and once it has ended. Whatever was pending then runs
+// against a closed battle, which must stay closed, at time scale 1, with no second finish.
+TEST_F(FBBattleRunTest, TheBattleClosesInEachOfItsStatesAndFromInsideItsHooks) {
+    enum When { InReady, InsideStartHook, InPlaying, InEnd, InsideFinishHook };
+    for (When when : {InReady, InsideStartHook, InPlaying, InEnd, InsideFinishHook}) {
+        SCOPED_TRACE(::testing::Message() << "close " << when);
+        SetUp();
+        auto hooks = std::make_shared<RecordingHooks>();
+        Manager().hotBattleScene = hooks;
+        auto close = [] { BattleSystemManager::Instance().OnClose(); };
+        if (when == InsideStartHook) hooks->insideStart = close;
+        if (when == InsideFinishHook) hooks->insideFinish = close;
+        Start();
+        GivePlayerAGroup();
+        Frames(90); // the carry-skill show ends and the start hook is called
+        ASSERT_EQ(hooks->calls, (std::vector<std::string>{"OnStart"}));
+        if (when == InReady) close();
+        if (when >= InPlaying) {
+            hooks->AnswerStart();
+            Frames(4);
+            ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
+        }
+        if (when == InPlaying) close();
+        if (when >= InEnd) {
+            scene->SetplayerRoleMap(nullptr);
+            Frames(4);
+        }
+        if (when == InEnd) {
+            ASSERT_EQ(SceneState(), FSMStateID::EndState);
+            close();
+        }
+        scene.reset();
+        if (when <= InsideStartHook) hooks->AnswerStart(); // the game answers a battle that is gone
+        Frames(60);
+        EXPECT_FALSE(data->IsBattling);
+        EXPECT_FALSE(Manager().battleScene);
+        EXPECT_EQ(Time::timeScale(), 1);
+        const auto finishes = std::count(hooks->calls.begin(), hooks->calls.end(), "OnFinish");
+        EXPECT_EQ(finishes, when >= InEnd ? 1 : 0);
+        hooks->insideStart = hooks->insideFinish = nullptr;
+        TearDown();
+    }
+    SetUp();
 }
 
 } // namespace

@@ -485,8 +485,8 @@ TEST_F(HedgingRun, TheBattleWaitsForThePlotPlaysWhileTheGameSendsUnitsAndEndsWhe
 }
 
 TEST_F(HedgingRun, TheBattleClosesInEachOfItsStatesAndFromInsideTheFinishHook) {
-    enum When { InReady, InPlaying, InFinishHook };
-    for (When when : {InReady, InPlaying, InFinishHook}) {
+    enum When { InReady, InPlaying, InEnd, InFinishHook };
+    for (When when : {InReady, InPlaying, InEnd, InFinishHook}) {
         SCOPED_TRACE(when);
         Manager().battleSystemData = data;
         Manager().hotBattleScene = hooks;
@@ -517,9 +517,14 @@ TEST_F(HedgingRun, TheBattleClosesInEachOfItsStatesAndFromInsideTheFinishHook) {
             EXPECT_TRUE(hooks->calls.empty());
             continue;
         }
-        hooks->onFinish = [] { BattleSystemManager::Instance().OnClose(); };
+        if (when == InFinishHook) hooks->onFinish = [] { BattleSystemManager::Instance().OnClose(); };
         Fell(Front(scene->playerBuildingCtrls()));
         Frames(10);
+        if (when == InEnd) {
+            ASSERT_EQ(SceneState(), FSMStateID::EndState);
+            Manager().OnClose();
+            Frames(10); // the report routine stops with the close
+        }
         EXPECT_EQ(hooks->calls, (std::vector<std::string>{"OnActorDie", "OnFinish"})) << "the camp's death, the end";
         EXPECT_FALSE(data->IsBattling);
     }

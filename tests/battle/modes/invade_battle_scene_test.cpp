@@ -432,8 +432,8 @@ TEST_F(InvadeBattleRunTest, TheBattleWaitsForTheGameToAllowTheStartAndEndsWhenTh
 }
 
 TEST_F(InvadeBattleRunTest, TheBattleClosesInEachStateAndFromInsideTheFinishHook) {
-    enum When { BeforeTheDeepBoxesEnd, Ready, Playing, InsideFinish };
-    for (When when : {BeforeTheDeepBoxesEnd, Ready, Playing, InsideFinish}) {
+    enum When { BeforeTheDeepBoxesEnd, Ready, Playing, Ended, InsideFinish };
+    for (When when : {BeforeTheDeepBoxesEnd, Ready, Playing, Ended, InsideFinish}) {
         SCOPED_TRACE(when);
         auto hooks = std::make_shared<RecordingHooks>();
         Manager().hotBattleScene = hooks;
@@ -450,6 +450,11 @@ TEST_F(InvadeBattleRunTest, TheBattleClosesInEachStateAndFromInsideTheFinishHook
                 ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
                 if (when == Playing) {
                     Manager().OnClose();
+                } else if (when == Ended) {
+                    scene->SetplayerRoleMap(nullptr);
+                    Steps(4);
+                    ASSERT_EQ(SceneState(), FSMStateID::EndState);
+                    Manager().OnClose();
                 } else {
                     hooks->insideFinish = [] { BattleSystemManager::Instance().OnClose(); };
                     scene->SetplayerRoleMap(nullptr);
@@ -461,7 +466,7 @@ TEST_F(InvadeBattleRunTest, TheBattleClosesInEachStateAndFromInsideTheFinishHook
         EXPECT_FALSE(data->IsBattling);
         EXPECT_FALSE(Manager().battleScene);
         const auto finishes = std::count(hooks->calls.begin(), hooks->calls.end(), "OnFinish");
-        EXPECT_EQ(finishes, when == InsideFinish ? 1 : 0);
+        EXPECT_EQ(finishes, when >= Ended ? 1 : 0);
         hooks->insideFinish = nullptr;
         data = std::make_shared<BattleSystemData>();
         data->battleType = BattleType::Invade;

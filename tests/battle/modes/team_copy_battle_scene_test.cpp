@@ -226,5 +226,18 @@ TEST_F(TeamCopyModeTest, TheGameMayCloseTheBattleFromInsideTheFinishHook) {
     EXPECT_EQ(data->TeamData->curTeamNum, 0) << "the pending batch never starts";
 }
 
+TEST_F(TeamCopyModeTest, TheBattleClosesInEachOfItsStatesWhileABatchIsOnItsWayAndInsideTheFinishHook) {
+    for (CloseAt at : {CloseAt::InReady, CloseAt::InPlaying, CloseAt::WhileAWaveIsPending, CloseAt::WhileAWaveComesIn,
+                       CloseAt::InEnd, CloseAt::InsideFinishHook}) {
+        SCOPED_TRACE(::testing::Message() << "close " << static_cast<int>(at));
+        SetUp();
+        Batches(2);
+        CloseAndRunOn(
+            BattleType::Team, at, [this] { return data->TeamData->curTeamNum; }, 1);
+        TearDown();
+    }
+    SetUp();
+}
+
 } // namespace
 } // namespace garrison

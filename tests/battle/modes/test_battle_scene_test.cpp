@@ -323,6 +323,23 @@ TEST_F(TestBattleSceneTest, AClosedBattleMakesNoUnitsWhileItLoadsAndIsLeftAsItWa
     EXPECT_EQ(SceneState(), FSMStateID::Null);
     EXPECT_EQ(second->playerRoles_->size(), 11u);
     EXPECT_TRUE(second->isInitEnd);
+
+    // Playing: the close stops the machine before any result, and the battle stays where it was.
+    DestroyImmediate(second);
+    TestBattleScene* third = StartTest();
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(RunUntilLoaded(*third));
+    Frames(10); // the manager's poll and its opening notification
+    StepScene();
+    ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
+    LogCapture log;
+    Manager().OnClose();
+    EXPECT_EQ(SceneState(), FSMStateID::Null);
+    for (const RoleHandle& unit : std::vector(*third->playerRoles_))
+        third->RemoveBattleActor(unit); // a unit that dies after the close
+    Frames(10);
+    EXPECT_FALSE(log.Contains("Player is")) << "no result for a closed battle";
+    EXPECT_EQ(SceneState(), FSMStateID::Null);
 }
 
 #ifdef GARRISON_HEDGING_GAME_FIXTURE

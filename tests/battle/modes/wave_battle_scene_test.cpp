@@ -255,5 +255,20 @@ TEST_F(WaveFrameTest, ASpawnThatLosesItsSpawnerStillSetsTheTimeScaleBack) {
     EXPECT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(WaveFrameTest, TheBattleClosesInEachOfItsStatesAndWhileAWaveIsOnItsWay) {
+    // The army-group copy calls no finish hook (it sends its result itself), so the game closes it afterwards.
+    for (CloseAt at : {CloseAt::InReady, CloseAt::InPlaying, CloseAt::WhileAWaveIsPending, CloseAt::WhileAWaveComesIn,
+                       CloseAt::InEnd}) {
+        SCOPED_TRACE(::testing::Message() << "close " << static_cast<int>(at));
+        SetUp();
+        data->AGCopyData = std::make_shared<AGCopyBattleData>();
+        data->AGCopyData->MaxRound = 2;
+        CloseAndRunOn(
+            BattleType::AGCopy, at, [this] { return data->AGCopyData->CurRound; }, 0);
+        TearDown();
+    }
+    SetUp();
+}
+
 } // namespace
 } // namespace garrison

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +142,74 @@ protected:
     // for the steps to fall due.
     static void RunWave(int groups) {
         Run(WaveBattleScene::kNextWaveDelay + groups * WaveBattleScene::kGroupSpawnSeconds + 0.2f);
+    }
+
+    // Runs `n` frames and, as the battle's driver does, updates the scene state machine on every second one. The
+    // units are not stepped.
+    void Drive(int n) {
+        for (int i = 0; i < n; ++i) {
+            Frames(1);
+            if (i % 2 == 1 && control && control->isActiveAndEnabled())
+                if (auto machine = control->GetFSMMachine()) machine->FSMStateUpdate();
+        }
+    }
+    FSMStateID SceneState() const {
+        auto machine = control ? control->GetFSMMachine() : nullptr;
+        auto state = machine ? machine->GetCurrentState() : nullptr;
+        return state ? state->ID() : FSMStateID::Null;
+    }
+
+    // When a test closes a wave battle: in each state of the scene machine, while the next wave waits for its
+    // delay or comes in, and from inside the finish hook.
+    enum class CloseAt { InReady, InPlaying, WhileAWaveIsPending, WhileAWaveComesIn, InEnd, InsideFinishHook };
+
+    // Plays a battle of `type` on two waves of three groups and closes it at `at`, then runs past everything
+    // that was pending: the battle stays closed at time scale 1, no wave starts after the close (`counter` is
+    // the mode's wave counter) and the finish hook was called `finishHooked` times when the battle had ended.
+    void CloseAndRunOn(BattleType type, CloseAt at, const std::function<int()>& counter, int finishHooked) {
+        Wave(0, {Enemy(0, 500)});
+        Wave(1, {Enemy(1, 501), Enemy(2, 502), Enemy(3, 503)});
+        auto hooks = std::make_shared<WaveHooks>();
+        hooks->closeOnFinish = at == CloseAt::InsideFinishHook;
+        Manager().hotBattleScene = hooks;
+        Start(type);
+        auto close = [] { BattleSystemManager::Instance().OnClose(); };
+        if (at == CloseAt::InReady) {
+            ASSERT_EQ(SceneState(), FSMStateID::ReadyState);
+            close();
+        } else {
+            Drive(90); // the start routine, then the opening tween, which has no facade and answers at once
+            ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
+            if (at == CloseAt::InPlaying) close();
+            if (at == CloseAt::WhileAWaveIsPending || at == CloseAt::WhileAWaveComesIn) {
+                ClearWave();
+                Drive(2);
+                ASSERT_TRUE(scene->isCreateNext);
+                if (at == CloseAt::WhileAWaveComesIn) {
+                    Drive(static_cast<int>(std::ceil(WaveBattleScene::kNextWaveDelay * kFramesPerSecond)) + 2);
+                    ASSERT_EQ(Time::timeScale(), 0) << "the wave is coming in";
+                }
+                close();
+            }
+            if (at == CloseAt::InEnd || at == CloseAt::InsideFinishHook) {
+                scene->SetplayerRoleMap(nullptr);
+                Drive(4);
+                if (at == CloseAt::InEnd) {
+                    ASSERT_EQ(SceneState(), FSMStateID::EndState);
+                    close();
+                }
+            }
+        }
+        // The scene stays held, as the game's reference to it may keep it: its own guards must hold.
+        const int counterAtClose = counter();
+        Drive(static_cast<int>((WaveBattleScene::kNextWaveDelay + 4 * WaveBattleScene::kGroupSpawnSeconds + 1) *
+                               kFramesPerSecond));
+        EXPECT_EQ(BattleSystemManager::Current(), nullptr);
+        EXPECT_FALSE(data->IsBattling);
+        EXPECT_EQ(Time::timeScale(), 1);
+        EXPECT_EQ(counter(), counterAtClose) << "no wave starts after the close";
+        const bool ended = at == CloseAt::InEnd || at == CloseAt::InsideFinishHook;
+        EXPECT_EQ(std::count(hooks->calls.begin(), hooks->calls.end(), "OnFinish"), ended ? finishHooked : 0);
     }
 
     // The notifications skipped for want of a facade since `log` began, in order.

@@ -2,9 +2,12 @@
 
 #include "common/object_pool.h"
 #include "engine/random.h"
+#include "engine/world.h"
 #include "skill_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace garrison {
 namespace {
@@ -94,6 +97,22 @@ TEST_F(BuffEngineTest, ABuffOfNoDurationEndsInsideItsApplicationAndALaterOneStar
     EXPECT_EQ(Records(), 1u);
     Seconds(1);
     EXPECT_EQ(Records(), 0u);
+}
+
+TEST_F(BuffEngineTest, ATickRoutineThatAnErrorEndedIsReplacedByTheNextApplication) {
+    Apply(Buff(1, 30), kNoEffectType);
+    bool fail = true;
+    (*engine->BuffSkillList)[0]->action = [&fail](float) {
+        if (fail) throw std::runtime_error("a tick that breaks");
+    };
+    const int errors = World::Get().ErrorCount();
+    Seconds(1.05f);
+    EXPECT_EQ(World::Get().ErrorCount(), errors + 1);
+    fail = false;
+    Apply(Buff(2, 1.5f), kNoEffectType); // starts a new routine: the records run out again
+    Seconds(2.05f);
+    EXPECT_EQ(Records(), 1u);
+    EXPECT_TRUE(engine->enumeratorUpdate && !engine->enumeratorUpdate->finished);
 }
 
 TEST_F(BuffEngineTest, APassTakesTheMeasuredTimeSinceTheLastPassOffALateBuff) {

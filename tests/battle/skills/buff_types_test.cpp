@@ -528,7 +528,7 @@ TEST_F(BuffTypesTest, StunResistanceOfNothingResistsFullyAndARefreshKeepsIt) {
     EXPECT_EQ(resistance->DefBuffValue, 0.25f);
 }
 
-TEST_F(BuffTypesTest, TheWeakenedTargetBonusConvertsItsValuesAndStaysWhileAnyRecordLasts) {
+TEST_F(BuffTypesTest, TheWeakenedTargetBonusConvertsItsValuesAndEndsWithTheFirstRecordToEnd) {
     struct Case {
         float atk, extra;
         bool buffList;
@@ -552,7 +552,7 @@ TEST_F(BuffTypesTest, TheWeakenedTargetBonusConvertsItsValuesAndStaysWhileAnyRec
         EXPECT_EQ(T().hpValueAttckBuff, newer);
         Seconds(1.05f);
         EXPECT_EQ(Records(), 1u);
-        EXPECT_EQ(T().hpValueAttckBuff, newerEndsFirst ? older : newer);
+        EXPECT_FALSE(T().hpValueAttckBuff) << "one record ended while the other still runs";
         Seconds(kLong + 1);
         EXPECT_EQ(Records(), 0u);
         EXPECT_FALSE(T().hpValueAttckBuff);

@@ -212,6 +212,57 @@ TEST_F(EditorToolsTest, EachNewBuffRecordAddsItsAmountsToTheCastersLastingValues
     EXPECT_TRUE((*entries)[0]->ImmdediaEffectValue->empty());
 }
 
+// The types that act on their ticks report each tick's change, in the place of a new record's amount it
+// changes (attack, defence, HP, maximum HP), and nothing at their application; the energy type the other way
+// round.
+TEST_F(EditorToolsTest, BuffTicksReportWhatEachTickAppliedUnderTheCasterAndSkill) {
+    struct Row {
+        int type;
+        float atk, def, hp;
+        std::vector<float> lasting;
+    };
+    // 2.5 s: the step at application (not for type 8), the tick routine's pass at once, then passes at 1 and 2 s.
+    const Row rows[] = {
+        {3, 20, 0, 0, {80, 0, 0, 0}}, {4, 0, 5, 0, {0, 20, 0, 0}},
+        {5, 0, 0, 50, {0, 0, 10, 0}}, // from 990 of 1000 HP: 10, then nothing left to heal
+        {8, 10, 0, 0, {90, 0, 0, 0}}, // three dead soldiers: 30 at each pass
+        {23, 2, 0, 0, {2, 0, 0, 0}},  // its application reports, its ticks do not
+    };
+    RoleHandle hero = Named("Zhao", true);
+    std::vector<SkillRecord> skills;
+    int id = 100;
+    for (const Row& row : rows) {
+        RoleHandle unit = Named("Lu", false);
+        HeroProperty& record = *unit->HeroInfo->HeroProperty;
+        record.MaxHP = 1000;
+        record.Hp = 990;
+        record.DefaultSkillPointCount = 100;
+        unit->HeroInfo->BuffProperty = std::make_shared<BuffProperty>();
+        unit->SetHadDieSoliderNum(3);
+        unit->buffSkillMgr = unit->sceneObject().AddComponent<SkillBuffManager>();
+        unit->buffSkillMgr->actorRole = unit;
+        SkillRecord skill = Named(++id, "Drum", 1);
+        skill->BuffDuration = 2.5f;
+        skill->AtkBufValue = row.atk;
+        skill->DefBufValue = row.def;
+        skill->HpBufValue = row.hp;
+        unit->buffSkillMgr->SkillBuff(unit->HeroInfo, skill, hero, row.type, "", "", true);
+        skills.push_back(skill);
+    }
+    Seconds(4);
+    auto entries = EntriesOf("Zhao");
+    ASSERT_TRUE(entries);
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(rows[r].type);
+        std::shared_ptr<SkillSystemProfiler::SkillProFilerData> found;
+        for (const auto& entry : *entries)
+            if (entry->PBSkillData == skills[r]) found = entry;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found->EffectValue, rows[r].lasting);
+        EXPECT_TRUE(found->ImmdediaEffectValue->empty());
+    }
+}
+
 TEST_F(EditorToolsTest, TheOutlineIsACircleOrARectangleTurnedAboutZ) {
     Handle<EffectPlayDraw> draw = SceneObject::Create("effect")->AddComponent<EffectPlayDraw>();
     const Vector3 p{1, 2, 0};

@@ -1,10 +1,13 @@
 // The skills' calls into the game assembly, against a small game of our own compiled by mcs.
 
 #include "battle/core/battle_notify.h"
+#include "battle/core/battle_scene.h"
 #include "battle/skills/hero_skill_manager.h"
 #include "battle/skills/skill_area.h"
 #include "battle/skills/skill_control.h"
 #include "battle/skills/skill_feature.h"
+#include "battle/skills/skill_harm.h"
+#include "common/object_pool.h"
 #include "scripthost/script_host_manager.h"
 #include "skill_fixture.h"
 #include "test_files.h"
@@ -173,6 +176,45 @@ TEST_F(SkillGameTest, ATeamBattlePutsTheLocalMembersSkillOnButton3UnderTheUsersI
     ASSERT_TRUE(control->skillList[3]->skillData);
     EXPECT_EQ(control->skillList[3]->skillData->skillData->ID, 4242);
     EXPECT_EQ(control->skillList[3]->skillData->skillData->skillProperty->Id, 13);
+}
+
+// A scene that records the summoned soldiers it is asked to spawn.
+class SummonRecorder : public BattleScene {
+public:
+    std::vector<std::shared_ptr<ActorProperty>> spawned;
+    std::shared_ptr<ActorProperty> InitHelpSolider(std::shared_ptr<ActorProperty> actorProp, int, Handle<Transform>,
+                                                   Vector3) override {
+        spawned.push_back(actorProp);
+        return actorProp;
+    }
+};
+
+TEST_F(SkillGameTest, SummonedSoldiersComeAsTheGameDescribesThemAndNotAtAllWithoutARecord) {
+    auto scene = std::make_shared<SummonRecorder>();
+    BattleSystemManager::Instance().battleScene = scene;
+    Handle<SceneObject> prefab = SceneObject::Create("zhaohuan_Player");
+    prefab->SetActive(false);
+    ObjectPool::Instance().AddPrefab("zhaohuan_Player", prefab, 40);
+    auto effects = [] { return ObjectPool::Instance().dicPoolData["zhaohuan_Player"].createTotal; };
+    RoleHandle target = Unit("Target", {0, 0, 0}, false);
+
+    SkillRecord skill = Skill(9);
+    skill->HarmType = 100123;
+    skill->HarmValue = 2;
+    skill->HpBufValue = 0.5f; // half of the game's 400
+    EXPECT_EQ(SkillHarmFactory::Instance().Factory(skill, true)->ComputeHarm({}, target), 0);
+    ASSERT_EQ(scene->spawned.size(), 2u);
+    for (const auto& record : scene->spawned) {
+        EXPECT_EQ(record->SoliderProperty->ID, 100123);
+        EXPECT_EQ(record->SoliderProperty->Hp, 200);
+    }
+    EXPECT_EQ(effects(), 2);
+
+    skill->HarmType = 100666; // the game has no record for it: nobody comes, the summoning still shows
+    SkillHarmFactory::Instance().Factory(skill, true)->ComputeHarm({}, target);
+    EXPECT_EQ(scene->spawned.size(), 2u);
+    EXPECT_EQ(effects(), 4);
+    BattleSystemManager::Instance().battleScene = nullptr;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace garrison {
@@ -23,10 +24,24 @@ public:
         Vector3 at;
     };
     std::vector<Call> calls;
+    std::function<void()> onSpawn; // what a spawned soldier sets off
     std::shared_ptr<ActorProperty> InitHelpSolider(std::shared_ptr<ActorProperty> actorProp, int i, Handle<Transform>,
                                                    Vector3 pos) override {
         calls.push_back({actorProp, i, pos});
+        if (auto spawned = onSpawn) spawned();
         return actorProp;
+    }
+};
+
+// A calculator that counts the hits it computes and, at its first, queues more hits, as a passive that a hit
+// fires does.
+class ChainingHarm : public SkillHarm {
+public:
+    std::function<void()> onFirst;
+    int computed = 0;
+    float ComputeHarm(RoleHandle, RoleHandle) override {
+        if (computed++ == 0 && onFirst) onFirst();
+        return 1;
     }
 };
 
@@ -71,7 +86,8 @@ protected:
     }
     // A released behaviour's calculator, as its release takes it.
     static std::shared_ptr<GeneralSkillBehavior> Behavior(SkillRecord skill, RoleHandle caster) {
-        auto behavior = std::dynamic_pointer_cast<GeneralSkillBehavior>(SkillBehaviorMachine::Create(skill, true, caster));
+        auto behavior =
+            std::dynamic_pointer_cast<GeneralSkillBehavior>(SkillBehaviorMachine::Create(skill, true, caster));
         if (behavior) behavior->skillHarm = SkillHarmFactory::Instance().Factory(skill, true);
         return behavior;
     }
@@ -96,9 +112,72 @@ TEST_F(SkillHarmTest, QueuedHitsDamageTheirTargetsAndSkipTheDeadTheyMade) {
         queue.SkillHarmSmoothnesExecute(behavior, false, frail, HPType::Sub);
     queue.SkillHarmSmoothnesExecute(behavior, false, sturdy, HPType::Add);
     Frames(1);
-    EXPECT_TRUE(frail->isDied);                 // the second hit killed it...
-    EXPECT_EQ(frail->HeroInfo->Hp(), -10);      // ... and the third found it dead
+    EXPECT_TRUE(frail->isDied);             // the second hit killed it...
+    EXPECT_EQ(frail->HeroInfo->Hp(), -10);  // ... and the third found it dead
     EXPECT_EQ(sturdy->HeroInfo->Hp(), 100); // healed back up to its maximum, never beyond
+}
+
+TEST_F(SkillHarmTest, HitsQueuedByTheFirstHitJoinItsBatchOfEightAFrame) {
+    SkillRecord skill = Skill(7);
+    auto behavior = Behavior(skill, {});
+    auto harm = std::make_shared<ChainingHarm>();
+    behavior->skillHarm = harm;
+    RoleHandle target = Target({1, 0, 0}, 1000);
+    FrameSkillSmoothne& queue = FrameSkillSmoothne::Instance();
+    harm->onFirst = [&] {
+        for (int i = 0; i < 20; ++i)
+            queue.SkillHarmSmoothnesExecute(behavior, false, target, HPType::Sub);
+    };
+    queue.SkillHarmSmoothnesExecute(behavior, false, target, HPType::Sub);
+    EXPECT_EQ(harm->computed, 8); // the twenty joined the batch's first step, which takes eight in all
+    for (int expected : {16, 21}) {
+        Frames(1);
+        EXPECT_EQ(harm->computed, expected);
+    }
+    Frames(1);
+    EXPECT_FALSE(queue.skillHarmSmoothIEnum);
+}
+
+TEST_F(SkillHarmTest, AQueuedHitIsComputedWithItsOwnSkillWhateverWasReleasedSince) {
+    RoleHandle caster = Unit("Caster", {0, 0, 0}, true);
+    caster->HeroInfo->HeroProperty->Attack = 10;
+    SkillRecord weak = Skill(7);
+    weak->HarmValue = 2; // 20 a hit
+    SkillRecord strong = Skill(8);
+    strong->HarmValue = 5; // 50 a hit
+    auto first = Behavior(weak, caster);
+    auto second = Behavior(strong, caster); // released last: the shared calculator was bound to it
+    RoleHandle a = Target({1, 0, 0}, 1000);
+    RoleHandle b = Target({2, 0, 0}, 1000);
+    FrameSkillSmoothne& queue = FrameSkillSmoothne::Instance();
+    queue.SkillHarmSmoothnesExecute(second, false, b, HPType::Sub); // at once
+    queue.SkillHarmSmoothnesExecute(first, false, a, HPType::Sub);  // at the frame's end
+    queue.SkillHarmSmoothnesExecute(second, false, b, HPType::Sub);
+    Frames(1);
+    EXPECT_EQ(a->HeroInfo->Hp(), 980);
+    EXPECT_EQ(b->HeroInfo->Hp(), 900);
+}
+
+TEST_F(SkillHarmTest, ASummonKeepsItsOwnSkillWhenASoldiersArrivalReleasesAnother) {
+    SkillRecord skill = Skill(9);
+    skill->HarmType = 100123;
+    skill->HarmValue = 3;
+    skill->Range = 1;
+    SkillRecord other = Skill(10);
+    other->HarmType = 100777;
+    other->Range = 50;
+    // The first soldier's arrival releases another summon skill, which rebinds the shared calculator.
+    scene->onSpawn = [&] { SkillHarmFactory::Instance().Factory(other, false); };
+    auto behavior = Behavior(skill, {});
+    RoleHandle target = Target({3, 3, 0}, 100);
+    FrameSkillSmoothne::Instance().SkillHarmSmoothnesExecute(behavior, false, target, HPType::Sub);
+    ASSERT_EQ(scene->calls.size(), 3u);
+    for (const SummonScene::Call& call : scene->calls) {
+        EXPECT_EQ(call.record->SoliderProperty->ID, 100123);
+        EXPECT_TRUE(call.record->IsPlayer);
+        EXPECT_LE(std::abs(call.at.x - 3), 1);
+        EXPECT_LE(std::abs(call.at.y - 3), 1);
+    }
 }
 
 TEST_F(SkillHarmTest, SummonedHpFollowsTheSkillsHpValue) {
@@ -114,7 +193,8 @@ TEST_F(SkillHarmTest, SummonedHpFollowsTheSkillsHpValue) {
         SkillRecord skill = Skill(1);
         skill->HarmType = 100001;
         skill->HpBufValue = row.value;
-        auto harm = std::dynamic_pointer_cast<ReleaseSoliderSkillHarm>(SkillHarmFactory::Instance().Factory(skill, true));
+        auto harm =
+            std::dynamic_pointer_cast<ReleaseSoliderSkillHarm>(SkillHarmFactory::Instance().Factory(skill, true));
         ASSERT_TRUE(harm);
         auto group = std::make_shared<ActorProperty>();
         group->SoliderProperty = std::make_shared<SoliderProperty>();

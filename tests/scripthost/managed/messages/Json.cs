@@ -113,6 +113,14 @@ public static class JsonChecks {
         return JsonObjectMapper.ToJson(JsonObjectMapper.ToObject<GameData.Manifest>(json));
     }
 
+    // A configuration table of the engine, whose lists are get-only: the mapper fills them in place.
+    public static string ReadSkills(string json) {
+        var table = JsonObjectMapper.ToObject<GameData.PBSkill>(json);
+        var s = new StringBuilder(table.PBSkillList.Count + ":");
+        foreach (var skill in table.PBSkillList) s.Append(" " + skill.Id + "/" + skill.Name);
+        return s.ToString();
+    }
+
     // What a failed read raised, as "Type: message".
     public static string Failure(string json) {
         try {

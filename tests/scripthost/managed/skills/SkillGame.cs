@@ -1,8 +1,10 @@
 // The game side of the skills: a facade that records the carry-skill banners and keeps their release actions,
-// the banner mediator, the battle proxy's automatic mode, the player's level and id, and the story plot.
+// the banner mediator, the battle proxy's automatic mode, the player's level and id, the story plot and the
+// summoned soldiers' records.
 
 using System;
 using System.Collections.Generic;
+using BattleSystemMachine;
 
 public class BattleCarryMediator {
     public static bool shown;
@@ -92,4 +94,24 @@ public class GameManager {
     static GameManager instance = new GameManager();
     public static GameManager Instance { get { return instance; } }
     public UserRecord UserInfo = new UserRecord { lv = 1 };
+}
+
+// The summoned groups' records: 400 HP soldiers of the id asked for, and none at all for one id.
+public class BattleSystemHelper {
+    public const int Withheld = 100666;
+    static readonly BattleSystemHelper instance = new BattleSystemHelper();
+    public static BattleSystemHelper Instance { get { return instance; } }
+
+    public ActorProperty InitHelpSoliderData(bool isPlayer, int group, int soldierId, int count) {
+        if (soldierId == Withheld) return null;
+        ActorProperty entry = new ActorProperty();
+        entry.Group = group;
+        entry.IsPlayer = isPlayer;
+        SoliderProperty soldiers = new SoliderProperty();
+        soldiers.ID = soldierId;
+        soldiers.Hp = 400;
+        soldiers.MaxHP = 400;
+        entry.SoliderProperty = soldiers;
+        return entry;
+    }
 }
