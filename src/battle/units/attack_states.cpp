@@ -78,12 +78,16 @@ void RoleAttackState::Strike(RoleControl& unit) {
 std::optional<float> AttackInterval(const RoleControl& unit) {
     const PersonRecord& record = unit.HeroInfo;
     if (!record) return std::nullopt;
+    std::optional<float> interval;
     if (record->AcotrType == ActorType::Hero) {
-        if (record->HeroProperty) return record->HeroProperty->WaitAtkTime;
+        if (record->HeroProperty) interval = record->HeroProperty->WaitAtkTime;
     } else if (record->SoliderProperty) {
-        return record->SoliderProperty->WaitAtkTime;
+        interval = record->SoliderProperty->WaitAtkTime;
     }
-    return std::nullopt;
+    // The attack-wait buffs' total shortens or lengthens the wait; rates that add up to 0 or below give none.
+    const float rate = record->BuffProperty ? record->BuffProperty->waitAtkTimeRate : 1;
+    if (interval && rate > 0) *interval = *interval / rate;
+    return interval;
 }
 
 void WaitAttackEntry::Enter(RoleState& state, RoleControl& unit, RoleHandle& enemyCtl, float& fixWaitTime,

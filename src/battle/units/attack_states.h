@@ -35,7 +35,7 @@ private:
 };
 
 // The attack interval of a unit: its hero record's WaitAtkTime for a hero, its soldier record's for any other
-// kind; nothing when that record is missing.
+// kind, over the buff total waitAtkTimeRate when that is above 0; nothing when the record is missing.
 std::optional<float> AttackInterval(const RoleControl& unit);
 
 class RoleWaitAtkState : public RoleState {

@@ -70,9 +70,9 @@ void InitAnimaState(RoleControl& unit) {
     };
     const FSMStateID id = FSMStateID::WaitAnimationState;
     const std::array<Opening, 4> openings{{
-        {true, false, {id, MakeState<RolePlayerWaitAnimationState>, {T::Idle}}},
+        {true, false, {id, MakeState<RolePlayerWaitAnimationState>, {T::Idle, T::Die}}},
         {true, true, {id, MakeState<RoleInvadePlayerWaitState>, {T::Idle, T::Walk, T::TargetPosition, T::Die}}},
-        {false, false, {id, MakeState<RoleEnemyWaitAnimationState>, {T::Idle}}},
+        {false, false, {id, MakeState<RoleEnemyWaitAnimationState>, {T::Idle, T::Die}}},
         {false, true, {id, MakeState<RoleInvadeEnemyWaitState>, {T::Idle, T::Die}}},
     }};
     const bool player = unit.sceneObject().layer == Layers::NameToLayer("Player");

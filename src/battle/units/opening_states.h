@@ -22,9 +22,10 @@ namespace garrison {
 class IBattleScene;
 
 // Registers the unit's state 1 for its side (the layer "Player" is the player side) and the battle type, with
-// the transitions it accepts: Idle; in invade battles on the player side also Walk and TargetPosition. The
-// invade wait states also accept Die: a unit can stand in them for the whole battle, and one whose HP runs out
-// there must die. The hero, soldier and medic tables call it last.
+// the transitions it accepts: Idle; in invade battles on the player side also Walk and TargetPosition. Every
+// state 1 also accepts Die: a unit can stand in one for much of the battle (an enemy waiting for its towers, an
+// invade wait), and one whose HP runs out there must die rather than stand on at 0 and soak up shots. The hero,
+// soldier and medic tables call it last.
 void InitAnimaState(RoleControl& unit);
 
 // Sets the scene's reflected bool field `name` to true; false (and nothing changes) when the scene's class has

@@ -21,7 +21,9 @@ constexpr int kBuildingShotType = 3;     // the true-shot match of a building
 // Normal hits and reflected damage lose whole HP, halves to the even neighbour.
 float RoundedLoss(float amount) { return std::nearbyint(amount); }
 
-int Credit(float amount) { return static_cast<int>(std::trunc(amount)); }
+// A credit counts the HP a hit took, never less than none: a hit on a unit already below 0 or a negative
+// reflection takes nothing from a hero's total.
+int Credit(float amount) { return std::max(0, static_cast<int>(std::trunc(amount))); }
 
 // The factor of the vulnerability ratio: 1 leaves a hit as it is, 1.2 takes 20 % off, 0.8 adds 20 %.
 float Vulnerable(float damage, const BuffProperty& buffs) {
@@ -61,7 +63,8 @@ void RoleControl::Die() {
 
 void RoleControl::CaulateAttackDamage(RoleHandle EnemyCtl) {
     RoleControl* attacker = EnemyCtl.Raw();
-    if (!attacker || !attacker->HeroInfo || !HeroInfo) return;
+    // A shot that lands after its target died does nothing; it would otherwise be counted and die again.
+    if (!attacker || !attacker->HeroInfo || !HeroInfo || isDied) return;
     RoleHandle self(this);
     const PersonRecord D = HeroInfo;
     const PersonRecord A = attacker->HeroInfo;
@@ -156,8 +159,10 @@ void RoleControl::CalculateSkillDamage(float damage, HPType type, RoleHandle ene
         if (caster) caster->CalculateReflectDamage(self, DB.Reflect + damage * DB.ReflectRate);
         HeroInfo->SetHp(HeroInfo->Hp() - damage);
     } else {
-        // A heal stops at the record's own maximum; the buffs' extra maximum is not healed into.
-        HeroInfo->SetHp(std::min(HeroInfo->Hp() + damage, HeroInfo->MaxHP()));
+        // A heal stops at the record's own maximum; the buffs' extra maximum is not healed into. It never lowers
+        // HP, neither as a negative amount nor on a unit above that maximum.
+        const float hp = HeroInfo->Hp();
+        HeroInfo->SetHp(std::max(hp, std::min(hp + damage, HeroInfo->MaxHP())));
     }
     SkillSystemProfiler::StoreData(skillInfor, {damage});
     HpFontEffect(type == HPType::Sub ? -damage : damage);

@@ -48,10 +48,11 @@ bool RoleControl::PassiveReady(const PBSkillProperty& skill, float now) {
 void RoleControl::FirePassive(const SkillRecord& skill, float now) {
     std::shared_ptr<ISkillBehavior> behavior = SkillBehaviorMachine::Create(skill, HeroInfo->IsPlayer, RoleHandle(this));
     SetSkillBehavior(behavior);
-    // The first hit lands inside Execute and can trigger passives again: keep the behaviour through it.
+    // The first hit lands inside Execute and can trigger this passive again, so close the gate first; the
+    // local keeps the behaviour alive through it.
+    passiveCD[skill->Id] = now;
     if (behavior) behavior->Execute();
     ShowTriggerSkillName(skill->Name);
-    passiveCD[skill->Id] = now;
 }
 
 bool RoleControl::RollPassives(int kind) {

@@ -112,7 +112,13 @@ void RoleControl::InitHUD() {
 }
 
 void RoleControl::UpdataHp(float remaingHp) {
-    if (!isDied) HpPassives();
+    if (!isDied && HeroInfo) {
+        // A passive may heal the unit here (a lethal hit among them): then the amount passed in is stale and
+        // would take the bar, and the buff engine on it, from a living unit.
+        const float before = HeroInfo->Hp();
+        HpPassives();
+        if (HeroInfo && HeroInfo->Hp() != before) remaingHp = HeroInfo->Hp();
+    }
     if (isDied) {
         if (hud) Destroy(&hud->sceneObject());
         return;

@@ -171,6 +171,23 @@ TEST_F(AttackStates, TheWaitLastsItsRecordsIntervalInStepsOfOneFrameTime) {
     }
 }
 
+TEST_F(AttackStates, TheWaitFollowsTheAttackWaitBuffsRate) {
+    struct Case {
+        float rate, interval; // the soldier's WaitAtkTime is 1.4
+    };
+    for (const Case& c : {Case{2, 0.7f}, Case{0.5f, 2.8f}, Case{0, 1.4f}, Case{-1, 1.4f}}) {
+        Handle<ShootingSoldier> fighter = Fighter("Waiter", true, {0, 5, 0});
+        Handle<ShootingSoldier> foe = Fighter("Foe", false, {1, 5, 0});
+        Target(*fighter, *foe);
+        fighter->HeroInfo->BuffProperty->waitAtkTimeRate = c.rate;
+        Machine(*fighter, {{S::WaitAttackState, MakeState<RoleWaitAtkState>, kWaitAccepts}});
+        fighter->GetFSMMachine().SetCurrentFSMState(S::WaitAttackState);
+        auto wait = StateOf<RoleWaitAtkState>(*fighter, S::WaitAttackState);
+        EXPECT_FLOAT_EQ(wait->attTime, c.interval) << c.rate;
+        EXPECT_FLOAT_EQ(wait->attWaitTime, c.interval) << c.rate;
+    }
+}
+
 TEST_F(AttackStates, AfterTheWaitTheUnitAttacksWithinReachAndTolerance) {
     // The soldier's reach is its record's AttackDist (2.5, no size margin); battle distances count vertical
     // offsets at 1 / 0.7.

@@ -146,6 +146,58 @@ TEST_F(Damage, APlayerHeroIsCreditedWithTheHpItTookAndNoMore) {
     EXPECT_EQ(scene->HeroBattleDamageMap->size(), 1u);
 }
 
+TEST_F(Damage, AHerosTotalNeverFallsAndTheDeadTakeNoMoreNormalHits) {
+    const int id = SideEntry(0, true)->HeroProperty->ID;
+    auto total = [&] {
+        auto it = scene->HeroBattleDamageMap->find(id);
+        return it == scene->HeroBattleDamageMap->end() ? 0 : it->second;
+    };
+    Handle<BuBingHeroControl> playerHero = Hero(true, 75, 1000);
+    playerHero->HeroInfo->BuffProperty->SetIgnoreDef(true);
+
+    // A shot that lands after its target died: no HP, no credit, no second death.
+    Handle<BuBingSoliderControl> dead = Soldier(false, 0, 0, 30);
+    dead->HeroInfo->SetHp(-20);
+    dead->isDied = true;
+    dead->CaulateAttackDamage(RoleHandle(playerHero));
+    EXPECT_EQ(dead->HeroInfo->Hp(), -20);
+    EXPECT_EQ(Deaths(*dead), 0);
+    EXPECT_EQ(total(), 0);
+
+    // A unit already below 0 that has not died yet: the weakened-target rule takes the attack off again, and
+    // the credit, the HP it had, is none rather than negative.
+    Handle<BuBingSoliderControl> dying = Soldier(false, 0, 0, 30);
+    dying->HeroInfo->SetHp(-20);
+    dying->CaulateAttackDamage(RoleHandle(playerHero));
+    EXPECT_EQ(dying->HeroInfo->Hp(), -20);
+    EXPECT_EQ(Deaths(*dying), 1);
+    EXPECT_EQ(total(), 0);
+
+    // A negative reflection heals the attacker and credits the reflecting hero nothing.
+    playerHero->HeroInfo->BuffProperty->Reflect = -20;
+    Handle<BuBingSoliderControl> attacker = Soldier(false, 10, 0, 100);
+    attacker->HeroInfo->BuffProperty->SetIgnoreDef(true);
+    playerHero->CaulateAttackDamage(RoleHandle(attacker));
+    EXPECT_EQ(attacker->HeroInfo->Hp(), 120);
+    EXPECT_EQ(total(), 0);
+    EXPECT_EQ(playerHero->HeroInfo->Hp(), 990);
+}
+
+TEST_F(Damage, AHealNeverLowersHp) {
+    struct Case {
+        float hp, buffMax, heal, after;
+    };
+    for (const Case& c : {Case{900, 0, -50, 900},    // a negative amount
+                          Case{1100, 200, 50, 1100}, // above the own maximum through a buff
+                          Case{900, 0, 50, 950}}) {
+        Handle<BuBingSoliderControl> unit = Soldier(true, 0, 0, 1000);
+        unit->HeroInfo->BuffProperty->MaxHP = static_cast<int>(c.buffMax);
+        unit->HeroInfo->SetHp(c.hp);
+        unit->CalculateSkillDamage(c.heal, HPType::Add, RoleHandle(), nullptr);
+        EXPECT_EQ(unit->HeroInfo->Hp(), c.after) << c.hp << " " << c.heal;
+    }
+}
+
 TEST_F(Damage, IgnoredAndDodgedHitsLeaveNoTrace) {
     for (bool dodge : {false, true}) {
         Handle<BuBingHeroControl> attacker = Hero(true, 100, 100);

@@ -145,7 +145,7 @@ TEST_F(Medic, TheTableAcceptsWhatThePartListsPlusAttackFromIdleAndDieFromTheStun
     Handle<ShootingMedic> medic = MakeMedic("Medic", {});
     const std::map<S, std::vector<T>> expected{
         {S::ReadyState, {T::WaitAnimation, T::Die, T::TargetPosition, T::Dizziness}},
-        {S::WaitAnimationState, {T::Idle}},
+        {S::WaitAnimationState, {T::Idle, T::Die}},
         // A wounded friend already in reach is healed straight from Idle.
         {S::IdleState, {T::Die, T::Walk, T::TargetPosition, T::Dizziness, T::Attack}},
         {S::WalkState, {T::Attack, T::Die, T::Idle, T::TargetPosition, T::Dizziness}},

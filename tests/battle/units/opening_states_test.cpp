@@ -107,7 +107,7 @@ protected:
     void Invade() { data->battleType = BattleType::Invade; }
 };
 
-TEST_F(Opening, StateOneIsChosenBySideAndBattleTypeAndTheInvadeWaitsAcceptDie) {
+TEST_F(Opening, StateOneIsChosenBySideAndBattleTypeAndEveryOneAcceptsDie) {
     struct Case {
         bool player;
         BattleType type;
@@ -115,12 +115,12 @@ TEST_F(Opening, StateOneIsChosenBySideAndBattleTypeAndTheInvadeWaitsAcceptDie) {
         std::vector<T> accepts;
     };
     const Case cases[] = {
-        {true, BattleType::PVE, &ClassType<RolePlayerWaitAnimationState>(), {T::Idle}},
+        {true, BattleType::PVE, &ClassType<RolePlayerWaitAnimationState>(), {T::Idle, T::Die}},
         {true,
          BattleType::Invade,
          &ClassType<RoleInvadePlayerWaitState>(),
          {T::Idle, T::Walk, T::TargetPosition, T::Die}},
-        {false, BattleType::Arena, &ClassType<RoleEnemyWaitAnimationState>(), {T::Idle}},
+        {false, BattleType::Arena, &ClassType<RoleEnemyWaitAnimationState>(), {T::Idle, T::Die}},
         {false, BattleType::Invade, &ClassType<RoleInvadeEnemyWaitState>(), {T::Idle, T::Die}},
     };
     for (const Case& c : cases) {
@@ -380,15 +380,19 @@ TEST_F(Opening, ASceneFlagIsSetByItsReflectedNameAndOnlyWhenTheSceneHasIt) {
     EXPECT_FALSE(SetSceneFlag(nullptr, "isGo"));
 }
 
-TEST_F(Opening, AUnitWhoseHpRunsOutInAnInvadeWaitDies) {
-    Invade();
-    for (bool player : {true, false}) {
-        Handle<BuBingSoliderControl> unit = Soldier(0, player, {});
-        Start(*unit);
-        ASSERT_EQ(unit->curFsmStateId, S::WaitAnimationState);
-        unit->CalculateSkillDamage(unit->HeroInfo->Hp() + 1, HPType::Sub, RoleHandle(), nullptr);
-        EXPECT_EQ(unit->curFsmStateId, S::DieState) << (player ? "player" : "enemy");
-        EXPECT_TRUE(unit->isDied);
+TEST_F(Opening, AUnitWhoseHpRunsOutInItsOpeningStateDies) {
+    Point("Far", "EnemyPoint", {9, 0, 0}); // the marches have somewhere to go
+    Point("Far", "PlayerPoint", {-9, 0, 0});
+    for (BattleType type : {BattleType::Invade, BattleType::PVE}) {
+        data->battleType = type;
+        for (bool player : {true, false}) {
+            Handle<BuBingSoliderControl> unit = Soldier(0, player, {});
+            Start(*unit);
+            ASSERT_EQ(unit->curFsmStateId, S::WaitAnimationState);
+            unit->CalculateSkillDamage(unit->HeroInfo->Hp() + 1, HPType::Sub, RoleHandle(), nullptr);
+            EXPECT_EQ(unit->curFsmStateId, S::DieState) << (player ? "player " : "enemy ") << static_cast<int>(type);
+            EXPECT_TRUE(unit->isDied);
+        }
     }
 }
 

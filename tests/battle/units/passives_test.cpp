@@ -100,6 +100,29 @@ TEST_F(Passives, ASoldiersDeathCountsOnItsLivingHeroAndFiresItsPassives) {
     EXPECT_EQ(hero->HadDieSoliderNum(), 1);
 }
 
+// An on-damage passive whose skill hits the unit itself: the hit lands inside the release and asks the passive
+// again, which its cooldown must already refuse, at the first firing and at every later one.
+TEST_F(Passives, APassiveWhoseHitTriggersItselfFiresOncePerCooldown) {
+    SkillRecord skill = Passive(45, 5, 1, 5);
+    skill->TargetType = 1; // the caster itself
+    skill->IsGroup = true;
+    skill->BeatCount = 1;
+    skill->HarmRepeat = 1;
+    skill->AreaValue = 1;
+    skill->Range = 1;
+    skill->HarmValue = 0.01f; // 1.5 of the hero's attack of 150 a hit
+    hero->HeroInfo->HeroProperty->Attack = 150;
+    scene->SetenemyRoles(std::make_shared<std::vector<RoleHandle>>(1, RoleHandle(hero)));
+    const float full = hero->HeroInfo->Hp();
+    hero->OnDamagePassive();
+    EXPECT_FLOAT_EQ(hero->HeroInfo->Hp(), full - 1.5f);
+    Seconds(5.5f);
+    hero->OnDamagePassive();
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(hero->HeroInfo->Hp(), full - 3);
+    EXPECT_FALSE(hero->isDied);
+}
+
 TEST_F(Passives, AUnitWithoutPassivesOfAKindFiresNothing) {
     EXPECT_FALSE(hero->AttackSkill());
     hero->OnDamagePassive();

@@ -197,6 +197,38 @@ TEST_F(HpBars, TheBarShowsHpOverTheMaximumWithBuffsAndGoesAtZeroOrDeath) {
     soldier->UpdataHp(100); // and later updates show nothing
 }
 
+// An HP passive that heals the hit which would have killed the unit: the unit lives on with its bar showing the
+// healed HP, and with the buff engine on that bar.
+TEST_F(HpBars, APassiveHealOfALethalHitKeepsTheBarAndItsBuffEngine) {
+    std::shared_ptr<ActorProperty> entry = SideEntry(0, true); // hero 900 of 1000, attack 150
+    SkillRecord heal = Skill(46, 3, 0.2f);
+    heal->AddHP = true;
+    heal->TargetType = 1; // the caster itself
+    heal->IsGroup = true;
+    heal->BeatCount = 1;
+    heal->HarmRepeat = 1;
+    heal->Range = 1;
+    heal->HarmValue = 2; // 300
+    (*entry->HeroProperty->PassiveSkillDictionary)[3] = std::make_shared<std::vector<SkillRecord>>(1, heal);
+    Handle<BuBingHeroControl> hero = UnitWithFix<BuBingHeroControl>("Hero");
+    hero->InitData(entry);
+    scene->SetplayerRoles(std::make_shared<std::vector<RoleHandle>>(1, RoleHandle(hero)));
+    ASSERT_TRUE(hero->hud && hero->buffSkillMgr);
+
+    std::shared_ptr<ActorProperty> foe = SideEntry(1, false);
+    foe->SoliderProperty->Attack = 950;
+    Handle<BuBingSoliderControl> attacker = Unit<BuBingSoliderControl>("Foe");
+    attacker->InitData(foe);
+    attacker->HeroInfo->BuffProperty->SetIgnoreDef(true);
+    hero->CaulateAttackDamage(RoleHandle(attacker));
+    Frames(1);
+    EXPECT_EQ(hero->HeroInfo->Hp(), 250); // -50 healed by 300
+    ASSERT_TRUE(hero->hud);
+    EXPECT_FLOAT_EQ(hero->hud->value(), 0.25f);
+    EXPECT_TRUE(hero->buffSkillMgr);
+    EXPECT_FALSE(hero->isDied);
+}
+
 TEST_F(HpBars, OnlyBarsWithABuffChildGiveTheUnitABuffEngine) {
     std::shared_ptr<ActorProperty> player = SideEntry(0, true);
     std::shared_ptr<ActorProperty> enemy = SideEntry(0, false);
