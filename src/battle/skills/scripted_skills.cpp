@@ -253,10 +253,6 @@ void WeaponRadar::OnTriggerStay(Collider& other) {
     behavior->Execute();
 }
 
-void WeaponRadar::OnTriggerEnter(Collider& other) {
-    OnTriggerStay(other);
-}
-
 void WeaponRadar::OnDisable() {
     skillProper = nullptr;
 }
@@ -290,12 +286,8 @@ Routine Skill_147111::Release(std::shared_ptr<Skill_147111> self) {
         if (Handle<Renderer> renderer = weapon->sceneObject().GetComponentInChildren<Renderer>(true))
             if (std::shared_ptr<Material> material = renderer->material()) materials->push_back(material);
     }
-    // The fade starts from the tint the weapons show, so that they do not flash before they vanish.
-    Color begin{1, 1, 1, 1};
-    if (!materials->empty()) {
-        const Material& first = *materials->front();
-        begin = first.HasProperty(kTintColor) ? first.GetColor(kTintColor) : first.color();
-    }
+    // The tween runs from the first weapon's main colour, though it writes the tint colour.
+    const Color begin = materials->empty() ? Color{1, 1, 1, 1} : materials->front()->color();
     const Color end{begin.r, begin.g, begin.b, 0};
     EnumCoroutine::Instance().ToColor(
         begin, end, kFadeSeconds, kFadeDelaySeconds,

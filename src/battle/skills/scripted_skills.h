@@ -74,8 +74,9 @@ public:
 };
 
 // The trigger of a trap weapon: the first unit that the record's target filter accepts while it stays in the
-// weapon's trigger collider releases the record as a general skill centred on the weapon. Spent after that, and
-// disarmed when its object leaves the field (a pooled weapon that comes back must not fire an old record).
+// weapon's trigger collider (from the physics step after it came in) releases the record as a general skill
+// centred on the weapon. Spent after that, and disarmed when its object leaves the field (a pooled weapon that
+// comes back must not fire an old record).
 class WeaponRadar : public Behaviour {
 public:
     SkillRecord skillProper;             // the record to release; null once spent and before arming
@@ -85,8 +86,6 @@ public:
     std::function<void()> triggerAction; // run once, on the first accepted contact
 
     void OnTriggerStay(Collider& other) override;
-    // A unit that crosses the weapon within one physics step has only this contact.
-    void OnTriggerEnter(Collider& other) override;
     void OnDisable() override;
 };
 

@@ -436,7 +436,7 @@ bool HandDragSkillArea::ReleasePos(Vector3Box& posObj, Vector3Box&) {
     if (!firstPos) {
         if (posObj) {
             firstPos = posObj;
-        } else if (!IsPlayer || IsAutoBattle()) {
+        } else if (const bool isAuto = IsAutoBattle(); isAuto || !IsPlayer) { // asked for enemy skills too
             RoleHandle unit = RandomOf(*FindTargetEnemy());
             if (!unit) return false;
             firstPos = CentreAt(unit);

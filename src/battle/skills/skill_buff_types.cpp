@@ -222,7 +222,7 @@ constexpr AmountType kRecovery{
 };
 
 // 20, attack wait rate: the unit's wait between attacks over the rate goes to its registered wait-attack state
-// (whose entry loads the record's wait again).
+// at once; that state's next entry divides the record's wait by the same rate.
 float AttackWaitBase(const PersonProperty& record) {
     switch (record.AcotrType) {
     case ActorType::Hero:
@@ -411,10 +411,6 @@ constexpr FlagType kCombo{
         },
     .unset = [](SkillBuffManager& engine, const BuffAttribute&) { Totals(engine).SetLinkAtk(false); },
 };
-
-bool Stunned(SkillBuffManager& engine, const BuffAttribute& ending) {
-    return OtherOfType(engine.debuffList, type::kStun, ending);
-}
 
 // ---- Tick types ----
 
@@ -638,14 +634,15 @@ void RefreshWeakened(Application& a) {
 }
 
 // 19, taunt: the unit's target becomes the caster. Its end drops the target and sends the unit to idle to find
-// a new one; a stunned unit stays stunned, and the stun's end sends it to idle.
+// a new one, from whatever state: a unit still stunned walks free, though it keeps its skill lock until the stun
+// ends.
 void ApplyTaunt(Application& a) {
     if (a.caster) a.engine.actorRole->attackTarget = Handle<Transform>(&a.caster->transform());
     ToDebuffs(a);
 }
-void ClearTaunt(SkillBuffManager& engine, BuffAttribute& buff) {
+void ClearTaunt(SkillBuffManager& engine, BuffAttribute&) {
     engine.actorRole->attackTarget = nullptr;
-    if (!Stunned(engine, buff)) JumpTo(engine, FSMStateID::IdleState);
+    JumpTo(engine, FSMStateID::IdleState);
 }
 
 // 27, shield: below 30 the value counts whole hits, from 30 on it is an amount of damage.

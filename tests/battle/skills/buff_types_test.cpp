@@ -349,14 +349,22 @@ TEST_F(BuffTypesTest, ATauntTurnsTheUnitOnTheCasterAndItsEndSendsTheUnitToIdle) 
     EXPECT_NE(unit->attackTarget.Raw(), &caster->transform());
 }
 
-TEST_F(BuffTypesTest, ATauntThatEndsDuringAStunLeavesTheUnitStunned) {
+// The taunt's end sets the state directly, whatever the unit is in: a stunned unit walks free, while the stun
+// keeps its skill lock until its own end.
+TEST_F(BuffTypesTest, ATauntThatEndsDuringAStunSendsTheUnitToIdleAndTheStunKeepsItsLock) {
     RoleHandle caster = Unit("Taunter", {3, 0, 0}, false);
     Apply(Buff(1, kShort), 19, caster);
-    Apply(Buff(2, kLong, {.atk = 1}), 12);
+    Apply(Buff(2, kShort + 3, {.atk = 1}), 12);
+    ASSERT_EQ(State(), FSMStateID::DizzinessState);
     Seconds(kShort + 1.1f);
     EXPECT_FALSE(Find(19, 1));
+    ASSERT_TRUE(Find(12, 2));
     EXPECT_FALSE(unit->attackTarget);
-    EXPECT_EQ(State(), FSMStateID::DizzinessState);
+    EXPECT_EQ(State(), FSMStateID::IdleState);
+    EXPECT_TRUE(T().DontSkill);
+    Seconds(3);
+    EXPECT_FALSE(Find(12, 2));
+    EXPECT_FALSE(T().DontSkill);
 }
 
 TEST_F(BuffTypesTest, ATauntWithoutACasterLeavesTheTargetAlone) {

@@ -12,6 +12,7 @@
 #include "common/data_helper.h"
 #include "common/object_pool.h"
 #include "engine/physics/collider.h"
+#include "engine/reflect.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite_renderer.h"
 #include "skill_fixture.h"
@@ -228,15 +229,29 @@ TEST_F(ScriptedSkillTest, AWeaponIgnoresUnitsItsTargetTypeRefusesAndFiresOnceFor
     EXPECT_FALSE(weapon) << "the armed trap destroys its weapon";
 }
 
-TEST_F(ScriptedSkillTest, AWeaponIsSetOffByAUnitThatIsInsideOnlyForOneStep) {
+// Sees the weapon's contacts from the unit's side. The weapon is the older collider, so it hears each contact
+// first: what this probe finds is what the weapon did with the same contact.
+class ContactProbe : public Behaviour {
+public:
+    size_t strikesAtEnter = 99, strikesAtFirstStay = 99;
+    int stays = 0;
+    void OnTriggerEnter(Collider&) override { strikesAtEnter = strikes.size(); }
+    void OnTriggerStay(Collider&) override {
+        if (stays++ == 0) strikesAtFirstStay = strikes.size();
+    }
+};
+
+TEST_F(ScriptedSkillTest, AWeaponGoesOffWhileAUnitStaysOnItNotOnTheStepItCameIn) {
     int finishes = 0;
     Release(SkillBehaviorMachine::Create(Trap(147101, 1), true), &finishes);
     Seconds(0.3f);
     ASSERT_EQ(Weapons().size(), 1u);
-    RoleHandle runner = Walker("Runner", Weapons().front()->transform().position(), false);
-    Frames(1);
-    runner->transform().SetPosition({100, 100, 0});
-    Frames(2);
+    RoleHandle enemy = Walker("Enemy", Weapons().front()->transform().position(), false);
+    Handle<ContactProbe> probe = enemy->sceneObject().AddComponent<ContactProbe>();
+    Frames(3);
+    EXPECT_EQ(probe->strikesAtEnter, 0u);
+    ASSERT_GT(probe->stays, 0);
+    EXPECT_EQ(probe->strikesAtFirstStay, 1u);
     EXPECT_EQ(strikes.size(), 1u);
 }
 
@@ -276,20 +291,35 @@ TEST_F(ScriptedSkillTest, ATrapWithANextSkillHandsItsWeaponsOverUnarmedAndTheFad
         EXPECT_FALSE(weapon->GetComponent<WeaponRadar>()) << "handed over unarmed";
         Walker("Enemy", weapon->transform().position(), false);
     }
-    auto tint = [&](const Handle<SceneObject>& weapon) {
-        return weapon->GetComponent<SpriteRenderer>()->material()->GetColor("_TintColor").a;
+    auto material = [](const Handle<SceneObject>& weapon) {
+        return weapon->GetComponent<SpriteRenderer>()->material();
     };
+    auto tint = [&](const Handle<SceneObject>& weapon) { return material(weapon)->GetColor("_TintColor").a; };
     const float before = tint(weapons[0]);
     ASSERT_GT(before, 0);
 
-    Seconds(1.2f); // the trap finishes at 1.4 s and releases the fade
+    // The tween runs from the first weapon's main colour to the same colour cleared, written as the tint.
+    Seconds(0.2f); // the list is handed over after the last weapon's pause
+    const Value stashed = DataHelper::Get(DataHelper::DataKey::TempKey);
+    ASSERT_EQ(stashed.Type(), &TypeOf<std::vector<Handle<Transform>>>());
+    const auto laid = FromValue<std::vector<Handle<Transform>>>(stashed);
+    ASSERT_EQ(laid.size(), 2u);
+    const Color main{1, 0.5f, 0.25f, 1};
+    material(laid[0]->sceneObjectHandle())->SetColor(main);
+    material(laid[1]->sceneObjectHandle())->SetColor(Color{0, 1, 0, 1});
+
+    Seconds(1.0f); // the trap finishes at 1.4 s and releases the fade
     EXPECT_EQ(trapFinishes, 1);
     EXPECT_TRUE(DataHelper::Get(DataHelper::DataKey::TempKey).IsNothing()) << "the fade took the list";
     Seconds(0.8f); // the one-second pause
     EXPECT_FLOAT_EQ(tint(weapons[0]), before);
-    Seconds(0.6f);
-    EXPECT_LT(tint(weapons[0]), before);
-    EXPECT_GT(tint(weapons[0]), 0);
+    Seconds(0.6f); // about half way
+    for (const Handle<SceneObject>& weapon : weapons) {
+        const Color now = material(weapon)->GetColor("_TintColor");
+        EXPECT_EQ((Color{now.r, now.g, now.b, main.a}), main);
+        EXPECT_GT(now.a, 0.3f);
+        EXPECT_LT(now.a, 0.7f);
+    }
     EXPECT_EQ(fadeFinishes, 0);
     Seconds(0.6f);
     EXPECT_EQ(fadeFinishes, 1);

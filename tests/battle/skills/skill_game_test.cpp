@@ -153,6 +153,29 @@ TEST_F(SkillGameTest, InAutomaticModeAReadyPlayerSkillIsReleased) {
     EXPECT_EQ(releases, 1);
 }
 
+TEST_F(SkillGameTest, AHandDragAreaAsksTheGameForItsModeOnEitherSideUnlessGivenACentre) {
+    auto modeReads = [] {
+        auto steps = std::array{InvokeStack{.Name = "loads", .invokeType = InvokeType::Field}};
+        return ScriptHostManager::Invoke(std::string_view("BattleSystemProxy"), steps).AsInt();
+    };
+    SkillRecord skill = Skill(31);
+    skill->SelectAreaType = 3;
+    skill->TargetType = 6; // no candidates: the choice fails after the question
+    int reads = 0;
+    for (bool isAuto : {false, true}) {
+        Game("SetAuto", {Value::Boolean(isAuto)});
+        for (bool isPlayer : {true, false}) {
+            std::shared_ptr<ISkillArea> area = SKillAreaFactory::ConditionCreate(skill, {}, isPlayer);
+            Vector3Box pos, euler;
+            EXPECT_FALSE(area->ReleasePos(pos, euler));
+            EXPECT_EQ(modeReads(), ++reads) << "auto " << isAuto << ", player side " << isPlayer;
+            Vector3Box given = std::make_shared<Vector3Ref>(Vector3{1, 2, 0});
+            EXPECT_TRUE(area->ReleasePos(given, euler));
+            EXPECT_EQ(modeReads(), reads);
+        }
+    }
+}
+
 TEST_F(SkillGameTest, TheStoryCopyOpensThePlotForItsFirstReadySkillOnly) {
     Game("SetAuto", {Value::Boolean(true)});
     auto story = std::make_shared<FBSkillControl>();
