@@ -7,12 +7,11 @@
 // Headless, the logo video is decoded inside its first frame and costs no frames; in a window it plays on the
 // clock (3 s, 135 frames) unless a tap ends it, so there the 45 frames hold only with that tap.
 
-#include "sample_servers.h"
+#include "sample_client.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
@@ -20,63 +19,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace garrison::testing;
 
 constexpr int kTargetFrames = 45;
 
-// The sample packed with its logo video, the servers running, and a data folder brought up to date.
-class Sample {
-public:
-    Sample() : folder_(fs::temp_directory_path() / ("garrison_start_bench_" + std::to_string(getpid()))) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        if (!PackSample({GARRISON_TOOL, GARRISON_SAMPLE_PACK, GARRISON_SAMPLE_GAME_DIR, GARRISON_LOGO_VIDEO},
-                        folder_)) {
-            problem_ = "sample/pack failed: " + FileText(folder_ / "pack.log");
-            return;
-        }
-        servers_ =
-            std::make_unique<LocalServers>(GARRISON_TOOL, folder_ / "server", folder_,
-                                           std::vector<std::string>{"--config", GARRISON_SAMPLE_DIR "/serve.json"});
-        if (servers_->Master().empty()) {
-            problem_ = "garrison-tool serve did not start: " + servers_->Log();
-            return;
-        }
-        std::string said;
-        if (Start({"--fast", "--frames", "4000"}, said) != 0 ||
-            said.find("sample: server selection") == std::string::npos)
-            problem_ = "the first start did not update the data folder:\n" + said;
-    }
-    ~Sample() {
-        servers_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    const std::string& problem() const { return problem_; }
-
-    // One start with the given options before the game's; its exit status, and its output in `said`.
-    int Start(std::vector<std::string> options, std::string& said) {
-        std::vector<std::string> all = {GARRISON_CLIENT, "--content", (folder_ / "app").string()};
-        all.insert(all.end(), {"--data", (folder_ / "data").string(), "--headless", "--master", servers_->Master()});
-        all.insert(all.end(), options.begin(), options.end());
-        for (const char* game : {"--", "--login", "bench", "--quit"})
-            all.push_back(game);
-        fs::path output = folder_ / "client.txt";
-        int status = ExitStatusOf(Spawn(all, output));
-        said = FileText(output);
-        return status;
-    }
-
-private:
-    fs::path folder_;
-    std::unique_ptr<LocalServers> servers_;
-    std::string problem_;
-};
-
-Sample& TheSample() {
-    static Sample sample;
+// The sample packed with its logo video, the servers running, and a data folder brought up to date; every
+// start is headless at the normal frame rate.
+SampleClient& TheSample() {
+    static SampleClient sample("garrison_start_bench", GARRISON_LOGO_VIDEO, {"--headless"});
     return sample;
 }
 
@@ -88,7 +38,7 @@ std::optional<int> FrameOf(const std::string& said, const std::string& line) {
 }
 
 void BM_UpToDateStart(benchmark::State& state) {
-    Sample& sample = TheSample();
+    SampleClient& sample = TheSample();
     if (!sample.problem().empty()) {
         state.SkipWithError(sample.problem().c_str());
         return;
@@ -96,7 +46,7 @@ void BM_UpToDateStart(benchmark::State& state) {
     int panel = 0, entry = 0;
     for (auto _ : state) {
         std::string said;
-        int status = sample.Start({"--frames", "450"}, said);
+        int status = sample.Start({"--frames", "450"}, {"--quit"}, said);
         auto up = FrameOf(said, "login panel: up");
         auto shown = FrameOf(said, "login panel: account entry shown");
         if (status != 0 || !up || !shown || said.find("sample: server selection") == std::string::npos) {

@@ -13,10 +13,34 @@ if(GARRISON_MOLD)
     target_link_options(garrison_options INTERFACE -fuse-ld=mold)
 endif()
 
-if(GARRISON_SANITIZE)
-    target_compile_options(garrison_options INTERFACE -fsanitize=${GARRISON_SANITIZE} -fno-omit-frame-pointer
+# A fuzzing build instruments every library for libFuzzer's coverage; only the fuzz programs link libFuzzer itself.
+if(GARRISON_FUZZ)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+    check_cxx_source_compiles([[
+        #include <cstddef>
+        #include <cstdint>
+        extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }
+    ]] GARRISON_HAS_LIBFUZZER)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(GARRISON_HAS_LIBFUZZER)
+        set(GARRISON_LIBFUZZER ON)
+    else()
+        message(WARNING "GARRISON_FUZZ is on but ${CMAKE_CXX_COMPILER} cannot link libFuzzer: only the replay "
+                        "programs of fuzz/ are built")
+    endif()
+endif()
+set(GARRISON_SANITIZERS "${GARRISON_SANITIZE}")
+if(GARRISON_LIBFUZZER)
+    list(PREPEND GARRISON_SANITIZERS fuzzer-no-link)
+    list(REMOVE_ITEM GARRISON_SANITIZERS "")
+    list(JOIN GARRISON_SANITIZERS "," GARRISON_SANITIZERS)
+endif()
+
+if(GARRISON_SANITIZERS)
+    target_compile_options(garrison_options INTERFACE -fsanitize=${GARRISON_SANITIZERS} -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
-    target_link_options(garrison_options INTERFACE -fsanitize=${GARRISON_SANITIZE})
+    target_link_options(garrison_options INTERFACE -fsanitize=${GARRISON_SANITIZERS})
 endif()
 
 # A library whose objects register reflected classes at start-up must be linked whole.

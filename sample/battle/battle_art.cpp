@@ -12,6 +12,8 @@
 // Everything is a pure function of the tables: the same tables give the same bytes, a file whose bytes are
 // unchanged is not written again, and files of the generator's own folders that it no longer makes are removed.
 
+#include "art.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -26,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace art {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -445,12 +447,12 @@ void WriteUnit(const Json& model, const Arm& arm, const Kind& kind, const Palett
          {"interval", 0.3}},
         {{"type", "Radar"}, {"detectRadius", Round3(w * 2)}, {"detectInterval", 0.5}},
     });
-    Json document = {{"name", actor},
-                     {"components", components},
-                     {"children", Json::array({
-                                      {{"name", "HUDFix"}, {"components", Json::array({Transform({0, half, 0})})}},
-                                      {{"name", "centerPoint"}, {"components", Json::array({Transform({0, 0, 0})})}},
-                                  })}};
+    Json children = Json::array({
+        {{"name", "HUDFix"}, {"components", Json::array({Transform({0, half, 0})})}},
+        {{"name", "centerPoint"}, {"components", Json::array({Transform({0, 0, 0})})}},
+    });
+    if (look.hero) children.push_back(SkillFreePopup());
+    Json document = {{"name", actor}, {"components", components}, {"children", children}};
     WriteJson("Resources/HotUpdate/NewPrefabs/BattleSystem/Actor/" + actor + ".template.json", document);
 }
 
@@ -761,6 +763,7 @@ Json HpBar(const std::string& name, const std::string& fill, double width, doubl
         for (auto& part : bar)
             children.push_back(part);
     }
+    if (hero) AddEnergyBar(components, children, width);
     if (buffs)
         children.push_back(
             {{"name", "Buff"}, {"components", Json::array({Rt({0, 1}, {1, 1}, {0.5, 0}, {0, 14}, {0, 2})})}});
@@ -854,9 +857,6 @@ std::vector<float> Bang(double seconds, double cutoff, double decay, double thum
 }
 
 // Tones: a sum of notes (frequency, start, length, loudness) with soft attacks and decays.
-struct Note {
-    double freq, start, length, gain;
-};
 
 std::vector<float> Tones(double seconds, const std::vector<Note>& notes, bool square = false) {
     std::vector<float> s(static_cast<size_t>(seconds * kRate), 0.0f);
@@ -1209,14 +1209,20 @@ void WriteScene(const Json& table, const std::map<std::string, std::pair<double,
                                                      {"sprite", "HotUpdate/BattleArt/Map/mini_map"},
                                                      {"raycastTarget", false}}}),
                                        Json::array({dot}))})),
+            SkillButtons(),
         }));
     objects.push_back(canvas);
+    // The pointer's events for the interface: the skill buttons are pressed and dragged.
+    objects.push_back(Object("EventSystem", Json::array({{{"type", "EventSystem"}}})));
     WriteJson("Scenes/Battle.scene.json", {{"objects", objects}});
+    WriteTestBattle(objects);
+    WriteModeArt(objects, table);
 }
 
-} // namespace
+} // namespace art
 
 int main(int argc, char** argv) {
+    using namespace art;
     if (argc != 4) {
         std::cerr << "usage: garrison-battle-art TABLE SKILLS OUT\n";
         return 1;
@@ -1284,23 +1290,9 @@ int main(int argc, char** argv) {
                 WriteSound("AtkAudio", arm.sound, AttackSound(arm.look, static_cast<uint32_t>(arm.type + 7)), false,
                            0.6);
         }
-        // Skill effects and sounds named by the skill table.
-        std::set<long long> effects, skillSounds;
+        // Skill effects, sounds and the skill interface's art named by the skill table.
         reading = argv[2];
-        for (const Json& skill : skills.at("PBSkillList")) {
-            if (skill.contains("Effects") && skill.at("Effects").get<long long>() != 0)
-                effects.insert(skill.at("Effects").get<long long>());
-            if (skill.contains("SkillSound") && skill.at("SkillSound").get<long long>() != 0)
-                skillSounds.insert(skill.at("SkillSound").get<long long>());
-        }
-        for (long long e : effects)
-            WriteBurst(std::to_string(e), "Skill", 96, "SkillPrefabs");
-        for (long long n : skillSounds) {
-            // Skills play the bare number; the preload list names them "Audio_" + number: both exist.
-            auto chime = Tones(0.8, {{Midi(72), 0, 0.6, 0.3}, {Midi(76), 0.1, 0.6, 0.25}, {Midi(79), 0.2, 0.6, 0.2}});
-            WriteSound("SkillAudio", std::to_string(n), chime, false, 0.7);
-            WriteSound("SkillAudio", "Audio_" + std::to_string(n), chime, false, 0.7);
-        }
+        WriteSkillArt(skills, table);
 
         reading = argv[1];
         // Battle music and the general sounds.
@@ -1349,7 +1341,9 @@ int main(int argc, char** argv) {
                          "Resources/HotUpdate/Texture/BattleScreen",
                          "Resources/HotUpdate/SkillPrefabs",
                          "Resources/HotUpdate/NewEffect/Battle",
-                         "Resources/HotUpdate/AudioPrefabs"};
+                         "Resources/HotUpdate/AudioPrefabs",
+                         "Resources/HotUpdate/SpritePrefabs",
+                         "Resources/HotUpdate/BattleUI"};
     for (const char* folder : own) {
         if (!fs::is_directory(gOut / folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(gOut / folder))

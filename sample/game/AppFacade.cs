@@ -1,8 +1,8 @@
 // The application facade: the client's notifications to the game arrive here by name. The sample's screens
 // have no mediators of their own, so a notification is written to the log (a new battle unit also gets its
 // mini-map dot), and one that carries a callback has it called at once (there is no animation to wait for,
-// the battle's opening tween included). The battle asks for the game's proxies by name; the sample has one,
-// the battle proxy, and no mediators.
+// the battle's opening tween included). The battle asks for the game's proxies and mediators by name: the
+// battle proxy, the hero-story proxy, and the battle modes' mediators of SampleModes.
 using System;
 
 public class AppFacade {
@@ -14,8 +14,15 @@ public class AppFacade {
         }
     }
 
+    // The stand-alone test battle starts the facade itself: the sample has nothing to set up for it.
+    public void StartUp() {
+        Debug.Log("sample: the facade starts for a battle without the game manager");
+    }
+
     public void SendNotification(string name) {
         Debug.Log("sample: notification " + name);
+        SampleSkills.OnNotification(name, null);
+        SampleModes.OnNotification(name, null);
         if (name == "OPEN_BATTLE_TIME_UI") SampleBattle.ClockStarted();
     }
 
@@ -24,8 +31,11 @@ public class AppFacade {
     }
 
     public void SendNotification(string name, object body, Action callback) {
-        Debug.Log("sample: notification " + name + (body == null ? "" : " with " + body));
+        // An energy gain comes with every shot: too many to log.
+        if (name != "UPDATE_ENERGY_SKILL_UI") Debug.Log("sample: notification " + name + (body == null ? "" : " with " + body));
         if (name == "ADD_LITTLE_MAP_ACTOR") ShowOnMiniMap(body as BattleLittleMap.MapUnitGameObj);
+        SampleSkills.OnNotification(name, body);
+        SampleModes.OnNotification(name, body);
         if (callback != null) callback();
     }
 
@@ -36,11 +46,13 @@ public class AppFacade {
     }
 
     public object RetrieveProxy(string name) {
+        if (name == "HeroStoryProxy") return HeroStoryProxy.Instance;
         return name == "BattleSystemProxy" ? BattleSystemProxy.Instance : null;
     }
 
+    // The mediators of the battle modes (SampleModes); the sample's screens have none of their own.
     public object RetrieveMediator(string name) {
-        return null;
+        return SampleModes.Mediator(name);
     }
 }
 
@@ -48,7 +60,7 @@ public class AppFacade {
 public class BattleSystemProxy {
     public static readonly BattleSystemProxy Instance = new BattleSystemProxy();
 
-    public bool IsAuto { get { return true; } }
+    public bool IsAuto { get { return SampleSkills.Auto; } }
 
     // The settings of the battle interface: the same object.
     public BattleSystemProxy LoadBattleUIData() {

@@ -1,8 +1,8 @@
 // The server selection: the launcher's server list on the selection panel, the chosen server on the
 // server-change bar, and the enter-game button that connects to it. The default choice is the server of the
 // account's latest role, else the first of the list. An unattended run (--login, --battle or --quit) enters the
-// default server at once; once that server has answered, --battle goes on into the battle, and otherwise --quit
-// quits once it has answered or failed.
+// default server at once; once that server has answered, --battle goes on into the battle, --quit quits once it
+// has answered or failed, and otherwise the mode list follows.
 using System;
 using System.Collections.Generic;
 
@@ -161,8 +161,10 @@ public class ChangeAreaPageControl : Behaviour {
             result.text = why;
             HotShowBox.Show(LanguageMgr.Get("warnTitle"), why + "\n" + address, null);
         }
-        // With --battle the run goes on into the battle, and --quit waits for its result.
+        // With --battle the run goes on into the battle, and --quit waits for its result; otherwise the player
+        // chooses a battle from the mode list.
         if (ok && GameOptions.FightsBattle) SampleBattle.Begin();
         else if (GameOptions.Quit) Application.Quit();
+        else if (ok) SampleModesList.Show();
     }
 }

@@ -5,7 +5,10 @@
 //     --groups N     groups a side in that battle, 1 to 9, each a hero and ten soldiers (default 4)
 //     --towers N     the enemy's tower entries, 0 to 5, one a tower point (default 2)
 //     --repeat N     fights N battles one after the other (default 1)
+//     --time-limit S the battle clock: a battle still undecided after S seconds of play is over (default 60)
 //     --quit         quits after the last of these steps: the server's packet, or the last battle's result
+//     --ticking-buffs N  for the benchmarks: N (0 to 3) buffs that act once a second on every unit once the
+//                    battle plays (SampleBench; default 0)
 // With any of --login, --battle or --quit, the server selection enters the default server without waiting for a
 // click.
 using System;
@@ -22,6 +25,8 @@ public static class GameOptions {
     static int groups = 4;
     static int towers = 2;
     static int repeat = 1;
+    static int timeLimit = 60;
+    static int tickingBuffs = 0;
 
     public static string Login { get { Read(); return login; } }
     public static bool Quit { get { Read(); return quit; } }
@@ -31,6 +36,8 @@ public static class GameOptions {
     public static int Groups { get { Read(); return groups; } }
     public static int Towers { get { Read(); return towers; } }
     public static int Repeat { get { Read(); return repeat; } }
+    public static int TimeLimit { get { Read(); return timeLimit; } }
+    public static int TickingBuffs { get { Read(); return tickingBuffs; } }
     // Nobody is there to click: the server selection enters the default server by itself.
     public static bool Unattended { get { return Login != null || Quit || FightsBattle; } }
 
@@ -60,6 +67,12 @@ public static class GameOptions {
                 i++;
             } else if (arg == "--towers" && value != null) {
                 towers = Number(arg, value, 0, MaxTowers, towers);
+                i++;
+            } else if (arg == "--time-limit" && value != null) {
+                timeLimit = Number(arg, value, 1, 3600, timeLimit);
+                i++;
+            } else if (arg == "--ticking-buffs" && value != null) {
+                tickingBuffs = Number(arg, value, 0, SampleBench.TickingTypes.Length, tickingBuffs);
                 i++;
             } else if (arg == "--repeat" && value != null) {
                 repeat = Number(arg, value, 1, 10000, repeat);

@@ -1,6 +1,7 @@
 // The sample's troops: one row an arm, the same numbers for both sides, and the enemy's towers. Group g of a
 // side is a hero and ten soldiers of arm g (mod 8), standing at the side's group anchor g. The unit templates
 // are the battle content's: hero 1AS, soldier 2AS and tower 30S, for arm type A and side S (0 player, 1 enemy).
+// SampleSkills gives both sides and every hero their skills.
 using System;
 using System.Collections.Generic;
 using BattleSystemMachine;
@@ -61,13 +62,24 @@ public static class SampleArmy {
         for (int g = 0; g < groups; g++) wave.Add(Entry(false, g));
         data.EnemyActorProperty.Add(0, wave);
         for (int i = 0; i < towers && i < TowerSlots.Length; i++) data.TDData.Add(Tower(i, TowerSlots[i]));
+        SampleSkills.GiveSides(data);
         return data;
+    }
+
+    // `count` soldiers of arm type `armType` (1 to 8) for `group` of a side, joining the battle late.
+    public static ActorProperty Soldiers(bool isPlayer, int group, int armType, int count) {
+        ActorProperty entry = Entry(isPlayer, group, Arms[(Math.Max(armType, 1) - 1) % Arms.Length]);
+        entry.SoliderProperty.SoliderNum = count;
+        return entry;
     }
 
     static int Side(bool isPlayer) { return isPlayer ? 0 : 1; }
 
     static ActorProperty Entry(bool isPlayer, int group) {
-        Arm arm = Arms[group % Arms.Length];
+        return Entry(isPlayer, group, Arms[group % Arms.Length]);
+    }
+
+    static ActorProperty Entry(bool isPlayer, int group, Arm arm) {
         int side = Side(isPlayer);
         ActorProperty entry = new ActorProperty();
         entry.Group = group;
@@ -93,6 +105,7 @@ public static class SampleArmy {
         hero.WeaponHit = arm.hit;
         hero.AtkSound = arm.sound;
         hero.DeadSound = DeathSound;
+        SampleSkills.GiveHero(hero, arm.type);
         entry.HeroProperty = hero;
 
         SoliderProperty soldiers = new SoliderProperty();

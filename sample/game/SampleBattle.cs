@@ -4,41 +4,54 @@
 // --repeat the next battle follows, and after the last one --quit quits with the battlefield still on screen
 // (that battle is not closed).
 //
-// The sample's battle clock: once the battle plays, a battle still undecided after TimeLimitSeconds of game time
-// is over, and lost: the scene's finish runs, and with it the finish hook.
+// The sample's battle clock: once the battle plays, a battle still undecided after --time-limit seconds of game
+// time (60 by default) is over, and lost: the scene's finish runs, and with it the finish hook. Each mode's own
+// input, scene and helpers come from SampleModes.
 using System;
 using System.Collections;
 using System.Collections.Generic;
 using BattleSystemMachine;
 
 public class SampleBattle : Behaviour {
-    public const float TimeLimitSeconds = 60;
-
     static SampleBattle runner;
 
     int fought;
+    BattleType type;
     bool clockRunning;
-    float clockStart;
+    // Game seconds the battle has played, summed frame by frame: the difference of two readings of the game time
+    // would round differently from one start of the application to the next, and end a seeded battle a frame
+    // earlier or later.
+    float clockPlayed;
 
-    // Runs on the game manager's object, which stays through scene loads.
+    // The battle of --battle. Runs on the game manager's object, which stays through scene loads.
     public static void Begin() {
+        Begin(GameOptions.Battle);
+    }
+
+    // A battle of `type` (and the --repeat battles after it), chosen from the mode list or by --battle.
+    public static void Begin(int type) {
         SceneObject host = GameManager.Instance.gameObject;
         runner = host.GetComponent<SampleBattle>();
         if (runner == null) runner = host.AddComponent<SampleBattle>();
+        runner.type = (BattleType)type;
+        runner.fought = 0;
         runner.StartCoroutine(runner.Enter());
     }
+
+    // The battle plays: from its clock's start to its result.
+    public static bool Playing { get { return runner != null && runner.clockRunning; } }
 
     // "OPEN_BATTLE_TIME_UI": the battle plays from now on.
     public static void ClockStarted() {
         if (runner == null) return;
         runner.clockRunning = true;
-        runner.clockStart = Time.time;
+        runner.clockPlayed = 0;
+        SampleBench.BattlePlays();
     }
 
     IEnumerator Enter() {
-        BattleType type = (BattleType)GameOptions.Battle;
         BattleSystemManager manager = BattleSystemManager.Instance;
-        manager.battleSystemData = SampleArmy.Build(type, GameOptions.Groups, GameOptions.Towers);
+        manager.battleSystemData = SampleModes.Build(type, GameOptions.Groups, GameOptions.Towers);
         manager.hotBattleScene = new SampleBattleHooks();
 
         // The lists are built from the input current when they are first read.
@@ -54,11 +67,15 @@ public class SampleBattle : Behaviour {
         Console.WriteLine("sample: battle " + (fought + 1) + " of " + GameOptions.Repeat + ": type " + (int)type + ", " +
                           GameOptions.Groups + " groups a side, " + GameOptions.Towers + " towers, " + actors.Count +
                           " unit templates, " + effects.Count + " effects, " + sounds.Count + " sounds");
-        HotSceneManager.LoadScene("Battle");
+        SampleModes.Preloaded(manager.battleSystemData);
+        SampleModes.Attach(gameObject);
+        HotSceneManager.LoadScene(SampleModes.SceneOf(type));
     }
 
     void Update() {
-        if (!clockRunning || Time.time - clockStart < TimeLimitSeconds) return;
+        if (!clockRunning) return;
+        clockPlayed += Time.deltaTime;
+        if (clockPlayed < GameOptions.TimeLimit) return;
         clockRunning = false;
         IBattleScene scene = BattleSystemManager.Instance.battleScene;
         if (scene == null) return;
@@ -80,6 +97,14 @@ public class SampleBattle : Behaviour {
         }
         BattleSystemManager.Instance.OnClose();
         if (!last) runner.StartCoroutine(runner.Next());
+        else if (!GameOptions.FightsBattle) runner.StartCoroutine(runner.BackToList());
+    }
+
+    // A battle chosen from the mode list is followed by the list, on the battle's screen.
+    IEnumerator BackToList() {
+        yield return null;
+        SampleBossBar.Hide();
+        SampleModesList.Show();
     }
 
     // The next battle starts on the next frame, outside the close.
@@ -105,9 +130,15 @@ public class SampleBattleHooks : BattleSystemMachine.Hot.IHotBattleScene {
         ready();
     }
 
-    // Who won: the player still has groups, and the enemy has no group and no tower left.
     public void OnFinish(object battleScene, object data) {
         IBattleScene scene = battleScene as IBattleScene;
+        BattleSystemData input = BattleSystemManager.Instance.battleSystemData;
+        Report(scene, data, SampleModes.Won(scene, input != null ? input.battleType : BattleType.None));
+    }
+
+    // The result line, then the battle closes. `win` is the mode's verdict (SampleModes.Won), or the one the
+    // mode reports itself.
+    public static void Report(IBattleScene scene, object data, bool win) {
         BattleSystemData input = BattleSystemManager.Instance.battleSystemData;
         long damage = 0;
         var totals = data as Garrison.LiveMap<int, long>;
@@ -115,16 +146,15 @@ public class SampleBattleHooks : BattleSystemMachine.Hot.IHotBattleScene {
             foreach (KeyValuePair<int, long> hero in totals) damage += hero.Value;
         else if (data != null)
             Debug.LogWarning("sample: the finish hook's data is " + data.GetType().FullName + ", not the damage by hero");
-        int playerGroups = scene == null ? 0 : Count(scene.playerRoleMap);
-        int enemyGroups = scene == null ? 0 : Count(scene.enemyRoleMap);
         int towers = scene == null ? 0 : Count(scene.TDRoleCtrls);
         int playerLeft = scene == null ? 0 : Count(scene.playerRoles);
         int enemyLeft = scene == null ? 0 : Count(scene.enemyRoles) + towers;
-        bool win = playerGroups > 0 && enemyGroups == 0 && towers == 0;
         int seconds = input != null && input.BattleTime != null ? input.BattleTime.TotalTime : 0;
         int type = input != null ? (int)input.battleType : 0;
-        Console.WriteLine("sample: battle type=" + type + " win=" + (win ? "true" : "false") + " seconds=" + seconds +
-                          " left=" + playerLeft + ":" + enemyLeft + " damage=" + damage);
+        string result = "sample: battle type=" + type + " win=" + (win ? "true" : "false") + " seconds=" + seconds +
+                        " left=" + playerLeft + ":" + enemyLeft + " damage=" + damage + SampleModes.Extra(scene);
+        Console.WriteLine(result);
+        SampleModesList.Remember(string.Format(LanguageMgr.Get(win ? "txtModeWon" : "txtModeLost"), SampleModes.Name(type), seconds));
         SampleBattle.Finished();
     }
 

@@ -3,6 +3,7 @@
 #include "battle/core/battle_system_control.h"
 #include "common/config.h"
 #include "common/config_data.h"
+#include "common/resources/hot_data_context.h"
 #include "engine/audio/audio.h"
 #include "engine/command_line.h"
 #include "engine/content.h"
@@ -15,6 +16,8 @@
 #include "engine/render/graphics.h"
 #include "engine/scene.h"
 #include "engine/world.h"
+#include "launch/level_mutual.h"
+#include "launch/level_version.h"
 #include "platform/desktop_native_side.h"
 #include "scripthost/bindings/script_host_launch.h"
 #include "scripthost/script_host_manager.h"
@@ -251,6 +254,7 @@ bool Client::LoadFirstScene() {
         Fail("scene '" + name + "' does not exist in " + options_.content.string());
         return false;
     }
+    if (!options_.scene.empty()) CopyShippedHotFilesFirst(name);
     // The overrides go in once every object of the scene exists with its stored fields, and before any of its
     // creation steps: activation is held around the load.
     World& world = World::Get();
@@ -265,6 +269,21 @@ bool Client::LoadFirstScene() {
     }
     world.ReleaseActivation();
     return true;
+}
+
+// A run that starts in another scene than the content's first skips the launcher, whose version check makes the
+// first-run copy of the shipped hot files into an empty data folder. The scene may read them (the stand-alone
+// test battle reads its skill file there), so the copy is made here first, with no server to ask.
+void Client::CopyShippedHotFilesFirst(const std::string& scene) {
+    std::string error;
+    if (scene == FirstSceneOf(options_.content, error)) return;
+    std::error_code ec;
+    if (std::filesystem::exists(HotDataContext::FileReadPath() + LevelVersion::kListFile, ec)) return;
+    constexpr int kCopyFrameLimit = 45 * 600;
+    auto copy = std::make_shared<LevelVersion>("", std::make_shared<LevelMutual>(), 0.0f);
+    for (int frame = 0; copy->keepWaiting() && !Engine::QuitRequested() && frame < kCopyFrameLimit; ++frame)
+        Engine::RunFrame();
+    if (copy->keepWaiting()) Log::Error("the first-run copy of the shipped hot files did not finish");
 }
 
 // The client outlives the frame loop, so its hooks may hold it directly; Finish drops the battle's listeners.

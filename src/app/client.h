@@ -30,6 +30,7 @@ private:
     bool ApplyPlatformSettings();
     bool StartEngine();
     bool LoadFirstScene();
+    void CopyShippedHotFilesFirst(const std::string& scene);
     void InstallFrameHooks();
     int Finish(int quitStatus);
     // A fatal start-up problem: logged (as a message box line when headless) and told on standard error.

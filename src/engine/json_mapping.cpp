@@ -428,7 +428,7 @@ Value JsonToObject(const JsonType& type, std::string_view text) {
             return true;
         };
         j = Json::parse(text.begin(), text.end(), limit);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) { // a parse error, or a number too large for any number type
         throw JsonMappingError(std::string("malformed JSON: ") + e.what());
     }
     return Reader().Read(j, type, "", 0);

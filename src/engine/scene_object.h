@@ -4,6 +4,7 @@
 // An object is active in the hierarchy when it and all its ancestors are active. Components are kept in the
 // order they were added; the transform is always the first.
 
+#include "engine/cached_cast.h"
 #include "engine/component.h"
 
 #include <functional>
@@ -34,7 +35,7 @@ public:
     template <class T>
     Handle<T> GetComponent() const {
         for (Component* c : components_)
-            if (T* t = dynamic_cast<T*>(c)) return Handle<T>(t);
+            if (T* t = CachedCast<T>(c)) return Handle<T>(t);
         return {};
     }
     template <class T>
@@ -157,7 +158,8 @@ std::vector<Handle<T>> SceneObject::GetComponentsInChildren(bool includeInactive
         if (!includeInactive && !o.activeInHierarchy_) return;
         for (Component* c : o.components_)
             if (T* t = dynamic_cast<T*>(c)) out.emplace_back(t);
-        for (Transform* child : o.transform_->Children()) walk(child->sceneObject());
+        for (Transform* child : o.transform_->Children())
+            walk(child->sceneObject());
     };
     walk(*this);
     return out;

@@ -119,9 +119,10 @@ private:
     void ReadPackageList(PackageUnpacking& install, const std::vector<uint8_t>& bytes);
     // Rewrites the local list file without the entries whose files the archive is about to replace.
     bool ForgetFilesTheArchiveReplaces(const VersionMap& packageList);
-    // One archive entry after the list: installed when the archive's list and the server's agree on it and
-    // its bytes match; true when the file was written, false when it is skipped or already in place.
-    bool InstallPackageEntry(const VersionMap& packageList, const std::string& name, const std::vector<uint8_t>& bytes);
+    // One archive entry after the list: installed (and noted in install.listed) when the archive's list and the
+    // server's agree on it and its bytes match; true when the file was written, false when it is skipped or
+    // already in place.
+    bool InstallPackageEntry(PackageUnpacking& install, const std::string& name, const std::vector<uint8_t>& bytes);
     static bool FlushHotFolder(std::string& error);
     bool LocalListExists() const;
     // Reads a local list's text into localVerDataDic; false, logged, when it does not parse.

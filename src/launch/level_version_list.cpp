@@ -3,6 +3,7 @@
 #include "launch/level_version.h"
 
 #include "common/resources/hot_data_context.h"
+#include "common/resources/write_faults.h"
 #include "engine/log.h"
 #include "launch/launch_support.h"
 
@@ -56,9 +57,11 @@ bool Flag(const std::string& text) {
 }
 
 // The list is written as it is read, so that whatever a name holds it comes back the same; the names and
-// versions a packer writes have nothing to escape and stay byte for byte as they are.
+// versions a packer writes have nothing to escape and stay byte for byte as they are. Tabs and line breaks are
+// written as character references, since a reader turns them into spaces inside an attribute (and a carriage
+// return into a line break anywhere).
 std::string XmlEscaped(const std::string& text) {
-    if (text.find_first_of("&<>\"") == std::string::npos) return text;
+    if (text.find_first_of("&<>\"\t\n\r") == std::string::npos) return text;
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -73,6 +76,15 @@ std::string XmlEscaped(const std::string& text) {
             break;
         case '"':
             out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
             break;
         default:
             out += c;
@@ -222,7 +234,7 @@ bool LevelVersion::WriteBeside(const std::string& path, std::span<const uint8_t>
         error = fmt::format("cannot create {}: {}", temporary.string(), std::strerror(errno));
         return false;
     }
-    bool written = WriteAll(fd, bytes);
+    bool written = WriteFaults::Allow() && WriteAll(fd, bytes);
     int writeErrno = errno;
     bool closed = ::close(fd) == 0;
     if (!written || !closed) {

@@ -14,6 +14,7 @@
 #include "launch/launch_support.h"
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace garrison {
@@ -26,6 +27,7 @@ struct PackageUnpacking {
     bool listRead = false;
     int totalCount = 0;
     int curCount = 0;
+    std::set<std::string> listed; // entries installed or found in place, now in the new local list
     std::string problem; // why the install stopped; empty while it goes on
 };
 
@@ -90,7 +92,7 @@ Routine LevelVersion::DownDeCompressionPackage() {
                 return false;
             }
             ++install.curCount;
-            bool written = InstallPackageEntry(install.packageList, name, bytes);
+            bool written = InstallPackageEntry(install, name, bytes);
             mutual->OnDecompressProgressUpdate(install.curCount, install.totalCount, 0.5f, 1.0f);
             return written;
         } catch (const std::exception& e) {
@@ -109,6 +111,11 @@ Routine LevelVersion::DownDeCompressionPackage() {
         fs::remove(archive, ec);
         co_return;
     }
+    // Local files that the archive did not install stay listed, so that the comparison keeps them or deletes
+    // what the server no longer lists, rather than leaving them in the hot folder unlisted. Their bytes are
+    // untouched: the archive writes only the entries it lists.
+    for (auto& [name, entry] : localVerDataDic)
+        if (name != kAppVersion && !install.listed.contains(name)) AddLevelVersion(levelVersionXML, *entry);
     if (!SaveOrStop()) co_return;
     levelVersionXML.clear();
     localVerDataDic.clear();
@@ -144,11 +151,11 @@ bool LevelVersion::ForgetFilesTheArchiveReplaces(const VersionMap& packageList) 
     return kept.size() == localVerDataDic.size() || WriteList(ListTextOf(kept));
 }
 
-bool LevelVersion::InstallPackageEntry(const VersionMap& packageList, const std::string& name,
+bool LevelVersion::InstallPackageEntry(PackageUnpacking& install, const std::string& name,
                                        const std::vector<uint8_t>& bytes) {
-    auto packaged = packageList.find(name);
+    auto packaged = install.packageList.find(name);
     auto served = netVerDataDic.find(name);
-    if (packaged == packageList.end() || served == netVerDataDic.end()) return false;
+    if (packaged == install.packageList.end() || served == netVerDataDic.end()) return false;
     LevelVersionData& entry = *packaged->second;
     if (!SameFile(entry, *served->second) || launch::Md5Of(bytes) != entry.md5) return false;
 
@@ -160,6 +167,7 @@ bool LevelVersion::InstallPackageEntry(const VersionMap& packageList, const std:
         if (!WriteBeside(*StoredPath(entry.RealName()), bytes, error)) throw std::runtime_error(error);
     }
     AddLevelVersion(levelVersionXML, entry);
+    install.listed.insert(name);
     return replace;
 }
 

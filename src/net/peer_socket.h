@@ -38,6 +38,9 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> abandoned{false};
     bool reading = false; // under the client's lock: a read of this connection is pending
+    // What the pending read receives. The socket layer fills it outside every lock, so only that read's
+    // completion looks at it, and copies it into the client's packet under the client's lock.
+    std::vector<uint8_t> incoming;
 
     // The send queue, under the lock: the head is being written while `writing`.
     std::deque<std::vector<uint8_t>> writes;

@@ -7,6 +7,7 @@
 #include "net/peer_socket.h"
 #include "net/socket_errors.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -184,9 +185,9 @@ void TCPPeer::ReceiveHeader() {
     if (p.headBytes.size() != NetPacket::headLength) p.headBytes.assign(NetPacket::headLength, 0);
     if (p.readLength < 0 || p.readLength >= NetPacket::headLength) p.readLength = 0;
     sk->reading = true;
+    sk->incoming.resize(static_cast<size_t>(NetPacket::headLength - p.readLength));
     std::lock_guard socketGuard(sk->lock);
-    sk->socket.async_read_some(asio::buffer(p.headBytes.data() + p.readLength, NetPacket::headLength - p.readLength),
-                               Handlers::Header(*this, sk));
+    sk->socket.async_read_some(asio::buffer(sk->incoming), Handlers::Header(*this, sk));
 }
 
 void TCPPeer::HeaderDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n) {
@@ -199,7 +200,7 @@ void TCPPeer::HeaderDone(const std::shared_ptr<PeerSocket>& sk, const std::error
     }
     if (error) return SocketFailure(sk, error);
     NetPacket& p = *packet_;
-    p.readLength += static_cast<int32_t>(n);
+    TakeReceived(*sk, p.headBytes, n);
     if (p.readLength < NetPacket::headLength) return ReceiveHeader();
     p.readLength = 0;
     const int length = static_cast<int16_t>((p.headBytes[0] << 8) | p.headBytes[1]);
@@ -220,9 +221,9 @@ void TCPPeer::ReceiveBody() {
     if (!sk || sk->reading || !sk->Connected()) return;
     if (p.readLength < 0 || static_cast<size_t>(p.readLength) >= p.bodyBytes.size()) return;
     sk->reading = true;
+    sk->incoming.resize(p.bodyBytes.size() - static_cast<size_t>(p.readLength));
     std::lock_guard socketGuard(sk->lock);
-    sk->socket.async_read_some(asio::buffer(p.bodyBytes.data() + p.readLength, p.bodyBytes.size() - p.readLength),
-                               Handlers::Body(*this, sk));
+    sk->socket.async_read_some(asio::buffer(sk->incoming), Handlers::Body(*this, sk));
 }
 
 void TCPPeer::BodyDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n) {
@@ -236,9 +237,16 @@ void TCPPeer::BodyDone(const std::shared_ptr<PeerSocket>& sk, const std::error_c
     }
     if (error) return SocketFailure(sk, error);
     NetPacket& p = *packet_;
-    p.readLength += static_cast<int32_t>(n);
+    TakeReceived(*sk, p.bodyBytes, n);
     if (static_cast<size_t>(p.readLength) < p.bodyBytes.size()) return ReceiveBody();
     DeliverBody(sk);
+}
+
+// The read state the game may copy at any time (ReadStateCopy) changes only here, under the client's lock.
+void TCPPeer::TakeReceived(const PeerSocket& sk, std::vector<uint8_t>& buffer, size_t n) {
+    NetPacket& p = *packet_;
+    std::copy_n(sk.incoming.begin(), n, buffer.begin() + p.readLength);
+    p.readLength += static_cast<int32_t>(n);
 }
 
 // The delivered packet takes the body array itself; the next length field gets a new one.

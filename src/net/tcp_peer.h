@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace garrison::ClientNetwork {
 
@@ -55,8 +56,9 @@ public:
     std::shared_ptr<PeerSocket> mSocket() const;
     void set_mSocket(std::shared_ptr<PeerSocket> socket);
     const std::shared_ptr<NetPacket>& mPacket() const { return packet_; }
-    // What the game sees of mPacket: a copy of the read state, taken under the client's lock. The socket threads
-    // read into mPacket's own buffers, so the game must never hold or replace them.
+    // What the game sees of mPacket: a copy of the read state, taken under the client's lock. The read chain fills
+    // mPacket's own buffers (from the connection's incoming buffer, under that lock), so the game must never hold
+    // or replace them.
     std::shared_ptr<NetPacket> ReadStateCopy();
     const std::shared_ptr<NetworkManagerAdapter>& networkMgr() const { return sink_; }
     SocketState mState() const { return state_; }
@@ -76,6 +78,8 @@ private:
     void WriteSome(const std::shared_ptr<PeerSocket>& sk);
     void WriteDone(const std::shared_ptr<PeerSocket>& sk, const std::error_code& error, size_t n);
     void WriteTimedOut(const std::shared_ptr<PeerSocket>& sk, uint64_t write);
+    // Appends the n bytes that sk's read received to `buffer` (the packet's length field or body) at readLength.
+    void TakeReceived(const PeerSocket& sk, std::vector<uint8_t>& buffer, size_t n);
     void DeliverBody(const std::shared_ptr<PeerSocket>& sk);
     void LostWithNoData(const std::shared_ptr<PeerSocket>& sk, const char* line);
     void BadLength(const std::shared_ptr<PeerSocket>& sk, int length);

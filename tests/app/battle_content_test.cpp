@@ -5,6 +5,9 @@
 
 #include "battle/core/hp_font_effect.h"
 #include "battle/core/hud.h"
+#include "battle/skills/hero_energy_skill_item.h"
+#include "battle/skills/hero_skill_free_ui.h"
+#include "battle/skills/hero_skill_manager.h"
 #include "battle/units/a_star.h"
 #include "battle/units/steering.h"
 #include "engine/audio/audio_clip.h"
@@ -15,9 +18,11 @@
 #include "engine/platform/resources.h"
 #include "engine/render/sprite_animator.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
 #include "engine/render/texture.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "sample_servers.h"
@@ -27,6 +32,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <unistd.h>
 
 namespace garrison::testing {
@@ -395,6 +401,130 @@ TEST_F(BattleContent, EveryGroupHasAMarchPointOfTheOtherSideNamedAndOrderedLikeI
         const Vector2 own = layout.world["BattleScreen/PlayerPoints/" + std::to_string(g)];
         const Vector2 target = layout.world["BattleScreen/EnemyPoints/" + std::to_string(g)];
         EXPECT_GT(std::hypot(target.x - own.x, target.y - own.y), 3) << g; // farther than the march of 3
+    }
+}
+
+// The skill parts load their interface by path and find its pieces by name: the buttons under
+// "BattleUI/CountrySkill", the cursor with its "icon", the popup burst, the energy part of the heroes' bars, the
+// popup on every hero, what the skill table names (button faces, buff icons, side effects, mines), and the test
+// battle's scene and templates.
+TEST_F(BattleContent, TheSkillInterfaceAndTheTestBattleHoldWhatTheSkillsLoadAndFindByName) {
+    Layout layout;
+    const json scene = Scene();
+    for (const json& o : scene["objects"])
+        layout.Walk(o, "", {0, 0});
+    const std::vector<std::string>& buttons = layout.children["Canvas/BattleUI/CountrySkill"];
+    ASSERT_EQ(buttons.size(), 4u) << "the team copy's four members need four buttons";
+    for (const std::string& b : buttons) {
+        const std::string path = "Canvas/BattleUI/CountrySkill/" + b;
+        ASSERT_TRUE(layout.Has(path, "HeroSkillManager")) << path;
+        const json manager = [&] {
+            for (const json& c : layout.object[path]["components"])
+                if (c["type"] == "HeroSkillManager") return c;
+            return json();
+        }();
+        for (const char* field : {"icon", "mask", "lvLimmit"})
+            EXPECT_TRUE(manager.contains(field)) << path << " " << field;
+        EXPECT_TRUE(layout.Has(path + "/Lock/Text", "Text")) << path;
+    }
+    EXPECT_TRUE(layout.Has("EventSystem", "EventSystem")) << "the buttons are pressed and dragged";
+
+    Handle<SceneObject> cursor = Make("SkillPrefabs/Skill_Cursor");
+    ASSERT_TRUE(cursor);
+    EXPECT_TRUE(Child(*cursor, "icon"));
+    DestroyImmediate(cursor.Get());
+    Handle<SceneObject> burst = Make("NewPrefabs/BattleSystem/UI/SkillFreeEffect");
+    EXPECT_TRUE(burst && burst->GetComponent<SpriteRenderer>());
+    if (burst) DestroyImmediate(burst.Get());
+
+    for (const char* bar : {"PlayerHeroHUD", "EnemyHeroHUD"}) {
+        Handle<SceneObject> o = Make(std::string("NewPrefabs/BattleSystem/UI/") + bar);
+        ASSERT_TRUE(o) << bar;
+        Handle<HeroEnergySkillItem> energy = o->GetComponent<HeroEnergySkillItem>();
+        ASSERT_TRUE(energy) << bar;
+        EXPECT_TRUE(energy->SkillBar && energy->heroMask && energy->text_Hp) << bar;
+        if (energy->SkillBar) EXPECT_EQ(energy->SkillBar->fillAmount(), 0) << bar;
+        DestroyImmediate(o.Get());
+    }
+    const json table = Table();
+    for (const json& model : table["models"]) {
+        if (model["kind"] != "hero") continue;
+        const std::string id = std::to_string(model["id"].get<int>());
+        Handle<SceneObject> o = Make("NewPrefabs/BattleSystem/Actor/Actor" + id);
+        ASSERT_TRUE(o) << id;
+        Handle<HeroSkillFreeUI> popup = o->GetComponentInChildren<HeroSkillFreeUI>(true);
+        ASSERT_TRUE(popup) << id;
+        EXPECT_TRUE(popup->txtName && popup->icon && popup->content) << id;
+        DestroyImmediate(o.Get());
+        // The popup's face is the hero's model.
+        Handle<SceneObject> face = Make("SpritePrefabs/" + id);
+        EXPECT_TRUE(face && face->GetComponent<SpriteRenderer>() && face->GetComponent<SpriteRenderer>()->sprite) << id;
+        if (face) DestroyImmediate(face.Get());
+    }
+
+    const std::set<long long> sideEffects = {140005, 140007, 140008, 140076, 140052};
+    const std::set<long long> traps = {147101, 147112, 147113, 147118};
+    const json skills = ReadJson(fs::path(GARRISON_SAMPLE_DIR) / "tables" / "PBSkill.json");
+    for (const json& skill : skills["PBSkillList"]) {
+        const long long id = skill["Id"], effect = skill.value("Effects", 0LL);
+        SCOPED_TRACE(id);
+        Handle<SceneObject> face = Make("SpritePrefabs/" + std::to_string(id));
+        EXPECT_TRUE(face && face->GetComponent<SpriteRenderer>());
+        if (face) DestroyImmediate(face.Get());
+        if (sideEffects.count(effect) || id == 147121)
+            for (const char* side : {"_Player", "_Enemy"}) {
+                Handle<SceneObject> o = Make("SkillPrefabs/" + std::to_string(effect) + side);
+                EXPECT_TRUE(o) << side;
+                if (o) DestroyImmediate(o.Get());
+            }
+        if (traps.count(id)) {
+            // A mine sets itself off by its trigger, whatever the height of the unit that steps on it.
+            Handle<SceneObject> mine = Make("SkillPrefabs/" + std::to_string(effect));
+            ASSERT_TRUE(mine);
+            Handle<BoxCollider> trigger = mine->GetComponent<BoxCollider>();
+            ASSERT_TRUE(trigger);
+            EXPECT_TRUE(trigger->isTrigger);
+            EXPECT_GE(trigger->size().z, 20);
+            DestroyImmediate(mine.Get());
+        }
+        std::string icons = skill.value("Bufficon", "");
+        for (size_t from = 0; from <= icons.size();) {
+            size_t bar = std::min(icons.find('|', from), icons.size());
+            const std::string icon = icons.substr(from, bar - from);
+            from = bar + 1;
+            if (icon.empty()) continue;
+            Handle<SceneObject> o = Make("SpritePrefabs/BuffIcon/" + icon);
+            EXPECT_TRUE(o && o->GetComponent<SpriteRenderer>()) << icon;
+            if (o) DestroyImmediate(o.Get());
+        }
+    }
+    for (const char* name : {"147101_Hit", "147112_Hit", "zhaohuan_Player", "zhaohuan_Enemy", "FontNumberAtkUI",
+                             "FontNumberDefUI", "stun_Hero", "stun_Soldier"}) {
+        Handle<SceneObject> o = Make(std::string("SkillPrefabs/") + name);
+        EXPECT_TRUE(o) << name;
+        if (o) DestroyImmediate(o.Get());
+    }
+
+    // The stand-alone test battle's scene: the battle scene with the skill test tool on the battlefield and
+    // without the skill buttons, which no skill control would bind; and a template for every model of its
+    // built-in input.
+    Layout test;
+    const json testScene = ReadJson(folder_ / "app" / "Scenes" / "TestBattle.scene.json");
+    for (const json& o : testScene["objects"])
+        test.Walk(o, "", {0, 0});
+    EXPECT_TRUE(test.Has("BattleScreen", "SkillTestTool"));
+    EXPECT_TRUE(test.Has("BattleScreen", "BattleSystemControl"));
+    EXPECT_FALSE(test.object.count("Canvas/BattleUI"));
+    for (int model : {110006, 151001, 110001, 110071, 220201, 151202}) {
+        Handle<SceneObject> o = Make("NewPrefabs/BattleSystem/Actor/Actor" + std::to_string(model));
+        EXPECT_TRUE(o && o->GetComponent<SpriteAnimator>()) << model;
+        if (o) DestroyImmediate(o.Get());
+    }
+    for (const char* name : {"NewPrefabs/BattleSystem/Weapon/mofaqiu_Golden", "NewEffect/Battle/yan_10001_Hero",
+                             "NewEffect/Battle/yan_10001_Solider"}) {
+        Handle<SceneObject> o = Make(name);
+        EXPECT_TRUE(o) << name;
+        if (o) DestroyImmediate(o.Get());
     }
 }
 

@@ -122,16 +122,16 @@ TEST_F(SampleBattle, ADungeonBattleRunsFromTheServerToItsResultAndTheRunQuitsThe
     EXPECT_EQ(At(output, "ChallengePlot_CLOSE_PLOT"), std::string::npos) << output;
     EXPECT_NE(At(output, "4 groups a side"), std::string::npos) << output;
     // The armies (four groups of a hero and ten soldiers a side, and the enemy's two towers) march in and fight
-    // until the sample's battle clock ends the battle after its minute. The seed fixes every draw of the rules, so
-    // the result is exactly the same on every run and in every build.
+    // with their skills, summoning help, until the sample's battle clock ends the battle after its minute. The seed
+    // fixes every draw of the rules, so the result is exactly the same on every run and in every build.
     const std::vector<Result> results = Results(output);
     ASSERT_EQ(results.size(), 1u) << output;
     EXPECT_EQ(results[0].type, 1);
     EXPECT_FALSE(results[0].win);
     EXPECT_EQ(results[0].seconds, 60);
-    EXPECT_EQ(results[0].playerLeft, 11);
-    EXPECT_EQ(results[0].enemyLeft, 11);
-    EXPECT_EQ(results[0].damage, 13362);
+    EXPECT_EQ(results[0].playerLeft, 17);
+    EXPECT_EQ(results[0].enemyLeft, 5);
+    EXPECT_EQ(results[0].damage, 11304);
     // --quit ended the run after the result, not the frame limit.
     EXPECT_EQ(Lines(output, "ending after " + std::to_string(kFrameLimit) + " frames").size(), 0u) << output;
     EXPECT_EQ(Lines(output, "escaped error in").size(), 0u) << output;
@@ -139,12 +139,17 @@ TEST_F(SampleBattle, ADungeonBattleRunsFromTheServerToItsResultAndTheRunQuitsThe
 
     const std::string repeated = Output("two");
     EXPECT_EQ(twoStatus, 0) << repeated;
+    // One group a side: the player's wins the first battle; in the second both sides fall.
     const std::vector<Result> both = Results(repeated);
     ASSERT_EQ(both.size(), 2u) << repeated;
-    for (const Result& r : both) {
-        EXPECT_EQ(r.playerLeft, 11);
-        EXPECT_EQ(r.enemyLeft, 11);
-    }
+    EXPECT_TRUE(both[0].win) << repeated;
+    EXPECT_EQ(both[0].seconds, 54);
+    EXPECT_EQ(both[0].playerLeft, 11);
+    EXPECT_EQ(both[0].enemyLeft, 0);
+    EXPECT_FALSE(both[1].win) << repeated;
+    EXPECT_EQ(both[1].seconds, 42);
+    EXPECT_EQ(both[1].playerLeft, 0);
+    EXPECT_EQ(both[1].enemyLeft, 0);
     EXPECT_EQ(Lines(repeated, "notification OPEN_FB_BATTLE_UI").size(), 2u) << repeated;
     EXPECT_EQ(Lines(repeated, "scene loaded: Battle").size(), 2u) << repeated;
     // The first battle is closed (its tear-down closes the plot) before the second is set up.

@@ -212,6 +212,7 @@ TEST(JsonMapping, ErrorsNameTheMemberPathAndMalformedTextIsAnError) {
         {R"({"code": 1,})", "malformed JSON"},
         {R"({"code": 1} trailing)", "malformed JSON"},
         {"", "malformed JSON"},
+        {R"({"code": 1e999})", "malformed JSON"}, // too large for any number type
         {"[1]", "expected an object for jsontest.Account"},
     };
     for (const Case& c : cases) {

@@ -102,6 +102,25 @@ TEST_F(PackageInstall, AnArchiveThatMatchesEverythingWritesNothingButStillCounts
     EXPECT_EQ(SingleGets(files), 0);
 }
 
+// The archive need not hold every file: what it lacks of the local list stays listed, so that the comparison
+// keeps what the server still has and deletes what it dropped, instead of fetching the one again and leaving
+// the other unlisted for good.
+TEST_F(PackageInstall, LocalFilesTheArchiveLacksAreKeptOrDeletedByTheComparison) {
+    std::vector<HotFile> files = NumberedFiles(3);
+    HotFile dropped{.name = "res/dropped.ab", .bytes = "no longer served"};
+    Install({files[0], dropped}, "0.9");
+    PlayerPrefs::SetInt("appversion", 0);
+    std::vector<HotFile> packed = {files[1], files[2]};
+    PublishWithArchive(files, MakeArchive(Root(), ListText("1.0.0", packed), packed));
+
+    ASSERT_TRUE(RunCheck());
+    ExpectInstalled(files);
+    EXPECT_EQ(SingleGets(files), 0);
+    EXPECT_FALSE(fs::exists(HotFolder() / dropped.RealName()));
+    EXPECT_FALSE(LocalEntries().contains(dropped.name));
+    EXPECT_EQ(LocalEntries().size(), files.size() + 1);
+}
+
 TEST_F(PackageInstall, ABrokenArchiveIsDeletedAndTheSingleDownloadsTakeOver) {
     std::vector<HotFile> files = NumberedFiles(40, "res/f", 3000);
     std::string good = MakeArchive(Root(), ListText("1.0.0", files), files);

@@ -98,6 +98,22 @@ TEST_F(VersionCheck, NamesAndVersionsWithMarkupCharactersSurviveTheRewrittenList
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /LevelVersion.xml"});
 }
 
+TEST_F(VersionCheck, TabsAndLineBreaksInAListSurviveItsRewrittenText) {
+    const std::string served =
+        R"(<levelversion><level name="a&#10;b.ab" sizeKB="1" md5="x&#9;y" IsUseEncryption="False" )"
+        R"(IsMd5Name="False">1&#13;2</level></levelversion>)";
+    VersionMap read = LevelVersion::XmlToVerDictionary(served);
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_TRUE(read.contains("a\nb.ab"));
+    EXPECT_EQ(read.at("a\nb.ab")->md5, "x\ty");
+    EXPECT_EQ(read.at("a\nb.ab")->version, "1\r2");
+
+    VersionMap again = LevelVersion::XmlToVerDictionary(LevelVersion::ListTextOf(read));
+    ASSERT_TRUE(again.contains("a\nb.ab"));
+    EXPECT_EQ(again.at("a\nb.ab")->md5, "x\ty");
+    EXPECT_EQ(again.at("a\nb.ab")->version, "1\r2");
+}
+
 TEST_F(VersionCheck, AFreshInstallationDownloadsEveryFileUnderItsStoredName) {
     std::string plain = "localization,China\nhello,你好\n";
     std::vector<HotFile> files = {

@@ -57,8 +57,9 @@ constexpr int kColumns = 3;
 
 BattleScene::BattleScene()
     : HeroBattleDamageMap(std::make_shared<OrderedMap<int, int64_t>>()),
-      roleDamageMap(std::make_shared<OrderedMap<PersonRecord, int64_t>>()),
-      poolListObj_(std::make_shared<std::vector<Handle<SceneObject>>>()) {}
+      roleDamageMap(std::make_shared<OrderedMap<PersonRecord, int64_t>>()) {
+    poolListObj_ = std::make_shared<std::vector<Handle<SceneObject>>>();
+}
 
 BattleScene::~BattleScene() = default;
 
@@ -189,27 +190,36 @@ RoleHandle BattleScene::SelectTarget(RoleHandle role) {
     }
 
     _soliders.clear();
+    return PickUnitTarget(*unit, *enemies, _soliders);
+}
+
+RoleHandle BattleScene::PickUnitTarget(RoleControl& unit, const std::vector<RoleHandle>& enemies,
+                                       std::vector<RoleHandle>& soldiers) {
     RoleHandle hero;
-    for (const RoleHandle& enemy : *enemies) {
+    for (const RoleHandle& enemy : enemies) {
         if (!Exists(enemy)) continue;
         if (IsKind(enemy, ActorType::Hero))
             hero = enemy; // the last hero in list order wins
         else
-            _soliders.push_back(enemy);
+            soldiers.push_back(enemy);
     }
-    if (_soliders.empty()) return hero;
-    auto randomSoldier = [this] { return _soliders[Random::Range(0, static_cast<int>(_soliders.size()))]; };
-    if (record->AcotrType != ActorType::Hero) {
+    if (soldiers.empty()) return hero;
+    auto randomSoldier = [&soldiers] { return soldiers[Random::Range(0, static_cast<int>(soldiers.size()))]; };
+    if (unit.HeroInfo->AcotrType != ActorType::Hero) {
         // Soldiers pair up with the enemy soldier of the same number; without one they head for a random one.
-        for (const RoleHandle& enemy : _soliders)
-            if (enemy->Index == unit->Index) return enemy;
-        unit->attackTarget = randomSoldier()->cacheTransform;
+        for (const RoleHandle& enemy : soldiers)
+            if (enemy->Index == unit.Index) return enemy;
+        unit.attackTarget = randomSoldier()->cacheTransform;
         return {};
     }
     return Exists(hero) ? hero : randomSoldier();
 }
 
 RoleHandle BattleScene::FindNearestTDTarget(const RoleHandle& role) {
+    return NearestEnemy(role);
+}
+
+RoleHandle BattleScene::NearestEnemy(const RoleHandle& role) {
     RoleControl* unit = role.Raw();
     if (unit == nullptr || !unit->enemyList || !unit->cacheTransform.IsReadable()) return {};
     const Vector3 from = unit->cacheTransform->position();

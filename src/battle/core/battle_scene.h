@@ -90,19 +90,11 @@ public:
 };
 using SceneRef = std::shared_ptr<IBattleScene>;
 
-class BattleScene : public IBattleScene, public std::enable_shared_from_this<BattleScene> {
+// The unit registry every battle scene keeps, with the accessors through which the game and the rules reach it:
+// the group maps by group number, the heroes, soldiers and all units of each side, the towers, the buildings, and
+// the pooled objects to destroy at the close. A list the scene has not made yet is null.
+class SceneRegistry : public IBattleScene {
 public:
-    BattleScene();
-    ~BattleScene() override;
-
-    // ---- The registry and the scene's links ----
-    BattleSystemManager* battleSystemMgr = nullptr; // set by the mode's constructor; null after the tear-down
-    Handle<BattleSceneControl> battleSceneCtrl;
-    std::shared_ptr<BattleSystemData> battleSystemData;
-    Handle<SceneObject> battleSceneObj;
-    std::shared_ptr<OrderedMap<int, int64_t>> HeroBattleDamageMap;
-    std::shared_ptr<OrderedMap<PersonRecord, int64_t>> roleDamageMap;
-    std::shared_ptr<std::vector<Handle<TextureBackedSprite>>> backGroundImg;
     ObjectList poolListObj_;
     RoleMap playerRoleMap_, enemyRoleMap_;
     RoleList playerHeroRoles_, enemyHeroRoles_;
@@ -110,10 +102,7 @@ public:
     RoleList playerRoles_, enemyRoles_;
     RoleList TDRoleCtrls_;
     RoleList playerBuildingCtrls_, enemyBuildingCtrls_;
-    bool onStart = true;        // false while the carry-skill show runs
-    bool ActivateActor = false; // true while the start routine runs
 
-    // ---- IBattleScene: property accessors ----
     RoleMap playerRoleMap() override { return playerRoleMap_; }
     void SetplayerRoleMap(RoleMap value) override { playerRoleMap_ = std::move(value); }
     void SetenemyRoleMap(RoleMap value) override { enemyRoleMap_ = std::move(value); }
@@ -138,6 +127,23 @@ public:
     RoleList enemyBuildingCtrls() override { return enemyBuildingCtrls_; }
     ObjectList poolListObj() override { return poolListObj_; }
     void SetpoolListObj(ObjectList value) override { poolListObj_ = std::move(value); }
+};
+
+class BattleScene : public SceneRegistry, public std::enable_shared_from_this<BattleScene> {
+public:
+    BattleScene();
+    ~BattleScene() override;
+
+    // ---- The scene's links ----
+    BattleSystemManager* battleSystemMgr = nullptr; // set by the mode's constructor; null after the tear-down
+    Handle<BattleSceneControl> battleSceneCtrl;
+    std::shared_ptr<BattleSystemData> battleSystemData;
+    Handle<SceneObject> battleSceneObj;
+    std::shared_ptr<OrderedMap<int, int64_t>> HeroBattleDamageMap;
+    std::shared_ptr<OrderedMap<PersonRecord, int64_t>> roleDamageMap;
+    std::shared_ptr<std::vector<Handle<TextureBackedSprite>>> backGroundImg;
+    bool onStart = true;        // false while the carry-skill show runs
+    bool ActivateActor = false; // true while the start routine runs
 
     // ---- Life cycle (battle_scene.cpp); the modes override these ----
     void OnInit() override {}
@@ -152,6 +158,14 @@ public:
     RoleHandle GetRandomRole(bool IsPlayer) override;
     RoleHandle SelectTarget(RoleHandle role) override;
     RoleHandle FindNearestTDTarget(const RoleHandle& role);
+    // The nearest of the unit's enemy list by the seek distance less the enemy's size, the earlier on a tie; null
+    // without a unit, a list or a position.
+    static RoleHandle NearestEnemy(const RoleHandle& role);
+    // The target rule among units, towers aside: a hero takes the last standing enemy hero in list order, else a
+    // random enemy soldier; a soldier takes the enemy soldier of its own number, and without one heads for a
+    // random soldier and takes no target. `soldiers` (empty on entry) receives the standing enemy soldiers.
+    static RoleHandle PickUnitTarget(RoleControl& unit, const std::vector<RoleHandle>& enemies,
+                                     std::vector<RoleHandle>& soldiers);
     RoleList GetBattleActorList(int SlotIndex, bool IsPlayer) override;
     // The group of a side's map that a unit of group `SlotIndex` faces: the first row of the 3 x 3 grid (groups
     // 0-2, 3-5, 6-8) that has a group, its column SlotIndex % 3, else the row's fallback. Null when none.
@@ -188,6 +202,11 @@ public:
     void HaremSkill(SkillList skills, bool isPlayer);
     std::shared_ptr<ActorProperty> InitHelpSolider(std::shared_ptr<ActorProperty> actorProp, int i,
                                                    Handle<Transform> root, Vector3 pos) override;
+    // Files a help soldier that has just been made as one of group `group` of its side (the group's list anew when
+    // the group has died out), counts it in the side's troop counters, current and total, stands it idle and tells
+    // the top bar.
+    static void JoinHelpSoldier(const RoleHandle& unit, int group, bool isPlayer, RoleMap& map, RoleList& soldiers,
+                                RoleList& all, BattleSystemData* data);
     void BattleFailAttributeEvent() override;
     void BattleWinAttributeEvent() override;
     virtual void StartSound();

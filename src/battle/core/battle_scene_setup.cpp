@@ -422,18 +422,23 @@ std::shared_ptr<ActorProperty> BattleScene::InitHelpSolider(std::shared_ptr<Acto
     }
     RoleHandle unit = spawn->InitHelpSoliderActor(i, actorProp, root, Vector2{pos.x, pos.y});
     if (!unit) return nullptr;
+    JoinHelpSoldier(unit, group, actorProp->IsPlayer, side.map, side.soldiers, side.all, battleSystemData.get());
+    return actorProp;
+}
 
-    auto existing = side.map->find(group);
-    if (existing != side.map->end() && existing->second)
+void BattleScene::JoinHelpSoldier(const RoleHandle& unit, int group, bool isPlayer, RoleMap& map, RoleList& soldiers,
+                                  RoleList& all, BattleSystemData* data) {
+    auto existing = map->find(group);
+    if (existing != map->end() && existing->second)
         existing->second->push_back(unit);
     else
-        (*side.map)[group] = std::make_shared<std::vector<RoleHandle>>(1, unit); // the group died out: anew
-    if (side.soldiers) side.soldiers->push_back(unit);
-    if (side.all) side.all->push_back(unit);
+        (*map)[group] = std::make_shared<std::vector<RoleHandle>>(1, unit); // the group died out: anew
+    if (soldiers) soldiers->push_back(unit);
+    if (all) all->push_back(unit);
 
-    if (battleSystemData) {
-        TotalActorCount& count = battleSystemData->TotalActorCount;
-        if (actorProp->IsPlayer) {
+    if (data != nullptr) {
+        TotalActorCount& count = data->TotalActorCount;
+        if (isPlayer) {
             count.CurPlayerCount += 1;
             count.PlayerCount += 1;
         } else {
@@ -443,7 +448,6 @@ std::shared_ptr<ActorProperty> BattleScene::InitHelpSolider(std::shared_ptr<Acto
     }
     if (unit->stateMachine) unit->stateMachine->SetCurrentFSMState(FSMStateID::IdleState);
     BattleNotify::Send("UPDATE_TOP_UI");
-    return actorProp;
 }
 
 // Each event multiplies again: two lost team fights leave a player's attack at a quarter.

@@ -1,5 +1,6 @@
 #include "battle/core/battle_system_control.h"
 
+#include "battle/core/battle_clock.h"
 #include "battle/core/battle_notify.h"
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_manager.h"
@@ -54,6 +55,7 @@ void BattleSystemControl::ReportPlaying(bool playing) {
 
 void BattleSystemControl::Awake() {
     inst = HandleOf(this);
+    BattleClock::Start();
     battleSystemData = BattleSystemManager::Instance().battleSystemData;
     if (auto listener = listeners.starting) listener();
 }

@@ -287,12 +287,7 @@ Routine HedgingBattleScene::OnStart() {
 
 void HedgingBattleScene::OnPlay() {
     StartSound();
-    if (battleSystemMgr != nullptr) {
-        if (battleSystemMgr->playerSkillManager) battleSystemMgr->playerSkillManager->Start();
-        if (battleSystemMgr->enemySkillManager) battleSystemMgr->enemySkillManager->Start();
-    }
-    if (battleSystemData && battleSystemData->BattleTime)
-        battleSystemData->BattleTime->StartTime = static_cast<float>(Time::time());
+    StartSchedulersAndClock();
     BattleNotify::Send(kTimeUiNotification);
 }
 

@@ -288,12 +288,7 @@ Routine InvadeBattleScene::OnStart() {
 }
 
 void InvadeBattleScene::OnPlay() {
-    if (battleSystemMgr != nullptr) {
-        if (battleSystemMgr->playerSkillManager) battleSystemMgr->playerSkillManager->Start();
-        if (battleSystemMgr->enemySkillManager) battleSystemMgr->enemySkillManager->Start();
-    }
-    if (battleSystemData && battleSystemData->BattleTime)
-        battleSystemData->BattleTime->StartTime = static_cast<float>(Time::time());
+    StartSchedulersAndClock();
     BattleNotify::Send(kOpenBattleTimeUi);
     SetPlayerIdleState(FSMStateTranstion::WaitAnimation);
     SetEnemyIdleState(FSMStateTranstion::WaitAnimation);

@@ -183,14 +183,18 @@ Routine ModeScene::OnStart() {
     StartStep();
 }
 
-void ModeScene::OnPlay() {
-    if (traits_.soundFirst) StartSound();
+void ModeScene::StartSchedulersAndClock() {
     if (battleSystemMgr != nullptr) {
         if (battleSystemMgr->playerSkillManager) battleSystemMgr->playerSkillManager->Start();
         if (battleSystemMgr->enemySkillManager) battleSystemMgr->enemySkillManager->Start();
     }
     if (battleSystemData && battleSystemData->BattleTime)
         battleSystemData->BattleTime->StartTime = static_cast<float>(Time::time());
+}
+
+void ModeScene::OnPlay() {
+    if (traits_.soundFirst) StartSound();
+    StartSchedulersAndClock();
     BattleNotify::Send(kOpenBattleTimeUi);
     SetPlayerIdleState(FSMStateTranstion::WaitAnimation);
     SetEnemyIdleState(FSMStateTranstion::WaitAnimation);

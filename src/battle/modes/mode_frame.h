@@ -82,6 +82,8 @@ protected:
     // The first set-up steps every mode takes: the battle data (marked battling), the scene's controller and
     // object, the camera's control. False, with one line logged, without a manager or battle data.
     bool InitSceneLinks();
+    // The play step's start of the fight: both sides' cooldown schedulers, and the battle clock from now.
+    void StartSchedulersAndClock();
     // The start routine's second step; the frame's answer is ready at once.
     virtual void StartStep() { isStart = true; }
     // A mode's own set-up step between the towers and the skill set-up; the frame has none.

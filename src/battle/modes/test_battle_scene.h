@@ -3,9 +3,10 @@
 // component on the scene controller's object that answers IBattleScene itself (it is no BattleScene): it builds
 // its own battle input (a player and an enemy hero with soldiers, five towers, a reinforcement record), reads the
 // skill file, lets the skill test tool override or add the skill under test, preloads the caches and then runs
-// on the ordinary scene state machine. It keeps its own unit registry and the rules that differ from the scene
-// base (test_battle_scene_rules.cpp); the group grid and the tower attack offsets are the ones the base and the
-// mode frame use (BattleScene::GridGroup, TowerAttackOffsets).
+// on the ordinary scene state machine. It keeps a unit registry of the scene base's kind (SceneRegistry) and the
+// rules that differ from the base's (test_battle_scene_rules.cpp); the group grid, the target rules and the tower
+// attack offsets are the ones the base and the mode frame use (BattleScene::GridGroup, PickUnitTarget,
+// NearestEnemy, TowerAttackOffsets).
 //
 // Life cycle: Init (battle input, skill file) -> the machine's Ready runs OnStart (clears isInitEnd) -> Start of
 // this component: the preload routine, then OnInit one game second later (map, towers, skill managers, units,
@@ -33,19 +34,12 @@ class BattleSystemData;
 class SceneObject;
 struct TestBattle;
 
-class TestBattleScene : public Behaviour, public IBattleScene {
+class TestBattleScene : public Behaviour, public SceneRegistry {
 public:
     TestBattleScene();
     ~TestBattleScene() override;
 
     // ---- Fields ----
-    ObjectList poolListObj_;
-    RoleMap playerRoleMap_, enemyRoleMap_;
-    RoleList playerHeroRoles_, enemyHeroRoles_;
-    RoleList playerSoldierRoles_, enemySoldierRoles_;
-    RoleList playerRoles_, enemyRoles_;
-    RoleList TDRoleCtrls_;
-    RoleList playerBuildingCtrls_, enemyBuildingCtrls_;
     BattleSystemManager* battleSystemMgr = nullptr;
     Handle<BattleSceneControl> battleSceneCtrl;
     std::shared_ptr<BattleSystemData> battleSystemData;
@@ -54,32 +48,6 @@ public:
     bool isLoadFinish = false;
     RoleList tempList;
     std::shared_ptr<PBSkill> LocalPBSkill;
-
-    // ---- IBattleScene: property accessors ----
-    RoleMap playerRoleMap() override { return playerRoleMap_; }
-    void SetplayerRoleMap(RoleMap value) override { playerRoleMap_ = std::move(value); }
-    void SetenemyRoleMap(RoleMap value) override { enemyRoleMap_ = std::move(value); }
-    RoleMap enemyRoleMap() override { return enemyRoleMap_; }
-    void SetplayerHeroRoles(RoleList value) override { playerHeroRoles_ = std::move(value); }
-    RoleList playerHeroRoles() override { return playerHeroRoles_; }
-    void SetenemyHeroRoles(RoleList value) override { enemyHeroRoles_ = std::move(value); }
-    RoleList enemyHeroRoles() override { return enemyHeroRoles_; }
-    void SetenemySoldierRoles(RoleList value) override { enemySoldierRoles_ = std::move(value); }
-    RoleList enemySoldierRoles() override { return enemySoldierRoles_; }
-    void SetplayerSoldierRoles(RoleList value) override { playerSoldierRoles_ = std::move(value); }
-    RoleList playerSoldierRoles() override { return playerSoldierRoles_; }
-    void SetplayerRoles(RoleList value) override { playerRoles_ = std::move(value); }
-    RoleList playerRoles() override { return playerRoles_; }
-    void SetenemyRoles(RoleList value) override { enemyRoles_ = std::move(value); }
-    RoleList enemyRoles() override { return enemyRoles_; }
-    void SetTDRoleCtrls(RoleList value) override { TDRoleCtrls_ = std::move(value); }
-    RoleList TDRoleCtrls() override { return TDRoleCtrls_; }
-    void SetplayerBuildingCtrls(RoleList value) override { playerBuildingCtrls_ = std::move(value); }
-    RoleList playerBuildingCtrls() override { return playerBuildingCtrls_; }
-    void SetenemyBuildingCtrls(RoleList value) override { enemyBuildingCtrls_ = std::move(value); }
-    RoleList enemyBuildingCtrls() override { return enemyBuildingCtrls_; }
-    ObjectList poolListObj() override { return poolListObj_; }
-    void SetpoolListObj(ObjectList value) override { poolListObj_ = std::move(value); }
 
     // ---- Set-up and life cycle (test_battle_scene.cpp) ----
     // Before the scene machine starts: the empty lists, the facade's "StartUp", the manager and the scene's

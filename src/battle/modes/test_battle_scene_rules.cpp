@@ -1,6 +1,7 @@
 // TestBattleScene: the unit registry and the battle rules the units and skills call during a test battle. The
-// group grid is the scene base's (BattleScene::GridGroup); where the test battle's rules differ from the base's
-// (target choice, active units, removal, the enemy top bar, help soldiers, the end rule) they are its own.
+// group grid, the pick among units and the nearest enemy are the scene base's (BattleScene::GridGroup,
+// PickUnitTarget, NearestEnemy); where the test battle's rules differ from the base's (which list a unit faces,
+// active units, removal, the enemy top bar, help soldiers, the end rule) they are its own.
 
 #include "battle/modes/test_battle_scene.h"
 
@@ -54,45 +55,12 @@ RoleHandle TestBattleScene::SelectTarget(RoleHandle role) {
         return Exists(nearest) ? nearest : RoleHandle();
     }
 
-    std::vector<RoleHandle> candidates;
-    RoleHandle hero;
-    for (const RoleHandle& enemy : std::vector(*enemies)) {
-        if (!Exists(enemy)) continue;
-        if (IsKind(enemy, ActorType::Hero))
-            hero = enemy; // the last hero in list order
-        else
-            candidates.push_back(enemy);
-    }
-    if (candidates.empty()) return hero;
-    auto randomCandidate = [&candidates] {
-        return candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
-    };
-    if (record->AcotrType != ActorType::Hero) {
-        for (const RoleHandle& enemy : candidates)
-            if (enemy->Index == unit->Index) return enemy;
-        unit->attackTarget = randomCandidate()->cacheTransform;
-        return {};
-    }
-    return Exists(hero) ? hero : randomCandidate();
+    std::vector<RoleHandle> soldiers;
+    return BattleScene::PickUnitTarget(*unit, *enemies, soldiers);
 }
 
 RoleHandle TestBattleScene::FindNearestTDTarget(RoleHandle role) {
-    RoleControl* unit = role.Raw();
-    if (unit == nullptr || !unit->enemyList || !unit->cacheTransform.IsReadable()) return {};
-    const Vector3 from = unit->cacheTransform->position();
-    const float yRate = BattleSystemManager::YRate();
-    RoleHandle nearest;
-    float best = 0;
-    for (const RoleHandle& enemy : std::vector(*unit->enemyList)) {
-        RoleControl* other = enemy.Raw();
-        if (other == nullptr || !other->cacheTransform.IsReadable()) continue; // nothing to measure
-        const float score = SteeringForSeek::Distance(from, other->cacheTransform->position(), yRate) - other->roleSize;
-        if (nearest.IsNull() || score < best) {
-            nearest = enemy;
-            best = score;
-        }
-    }
-    return nearest;
+    return BattleScene::NearestEnemy(role);
 }
 
 RoleList TestBattleScene::GetBattleActivateActorAllList(bool IsPlayer) {
@@ -239,24 +207,8 @@ std::shared_ptr<ActorProperty> TestBattleScene::InitHelpSolider(std::shared_ptr<
     }
     RoleHandle unit = spawn->InitHelpSoliderActor(i, help, root, Vector2{pos.x, pos.y});
     if (!unit) return nullptr;
-
-    RoleList& group = (*map)[key];
-    if (!group) group = std::make_shared<std::vector<RoleHandle>>();
-    group->push_back(unit);
-    if (RoleList& soldiers = isPlayer ? playerSoldierRoles_ : enemySoldierRoles_) soldiers->push_back(unit);
-    if (RoleList& all = isPlayer ? playerRoles_ : enemyRoles_) all->push_back(unit);
-    if (battleSystemData) {
-        TotalActorCount& count = battleSystemData->TotalActorCount;
-        if (isPlayer) {
-            count.CurPlayerCount += 1;
-            count.PlayerCount += 1;
-        } else {
-            count.CurEnemyCount += 1.0f;
-            count.EnemyCount += 1.0f;
-        }
-    }
-    if (unit->stateMachine) unit->stateMachine->SetCurrentFSMState(FSMStateID::IdleState);
-    BattleNotify::Send(kUpdateTopUi);
+    BattleScene::JoinHelpSoldier(unit, key, isPlayer, map, isPlayer ? playerSoldierRoles_ : enemySoldierRoles_,
+                                 isPlayer ? playerRoles_ : enemyRoles_, battleSystemData.get());
     return help;
 }
 

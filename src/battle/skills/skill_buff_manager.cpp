@@ -32,10 +32,6 @@ constexpr int kSilenceType = 7;
 constexpr int kStunResistanceType = 16;
 constexpr float kNumberSeconds = 0.75f;
 
-float GameTime() {
-    return static_cast<float>(Time::time());
-}
-
 Handle<CacheObjectManager> Cache() {
     BattleSystemManager* manager = BattleSystemManager::Current();
     return manager ? manager->CacheManager() : Handle<CacheObjectManager>();
@@ -175,7 +171,8 @@ void SkillBuffManager::SkillBuff(PersonRecord HeroInfo, SkillRecord skillPropert
     // A routine that an error ended ticks no more: start another.
     if (enumeratorUpdate && enumeratorUpdate->finished) enumeratorUpdate.reset();
     if (!enumeratorUpdate) {
-        upTime = GameTime();
+        upTimeSeconds = Time::time();
+        upTime = static_cast<float>(upTimeSeconds);
         // The first pass runs inside the start; when it already ends the routine (a buff of no duration on a
         // unit without others), none runs afterwards.
         EnumCoroutine::Instance().StartRoutine(UpdateBuffSkillState());
@@ -193,9 +190,10 @@ Routine SkillBuffManager::UpdateBuffSkillState() {
             co_return;
         }
         engine->TempList->clear();
-        const float now = GameTime();
-        const float interval = now - engine->upTime;
-        engine->upTime = now;
+        const double now = Time::time();
+        const float interval = static_cast<float>(now - engine->upTimeSeconds);
+        engine->upTimeSeconds = now;
+        engine->upTime = static_cast<float>(now);
 
         std::vector<BuffRecord> expired;
         CountDown(engine->BuffSkillList, interval, expired);

@@ -62,6 +62,9 @@ public:
     PersonRecord heroInfo;
     RoutineHandle enumeratorUpdate;
     float upTime = 0;
+    // `upTime` at the engine clock's full precision, so that a pass's interval does not depend on how long the run
+    // went before the battle.
+    double upTimeSeconds = 0;
 
     // Applies one buff entry of a skill to the unit (a refresh when the unit already has it).
     void SkillBuff(PersonRecord HeroInfo, SkillRecord skillProperty, RoleHandle skillRole, int bufType,

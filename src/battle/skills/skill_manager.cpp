@@ -10,10 +10,6 @@ namespace garrison {
 
 namespace {
 
-float GameTime() {
-    return static_cast<float>(Time::time());
-}
-
 // Counts a cooldown down by the interval, stopping at 0.
 void CountDown(float& cooldown, float interval) {
     cooldown -= interval;
@@ -121,7 +117,8 @@ void SkillManager::Clears() {
 }
 
 Routine SkillManager::UpdateSkillCD() {
-    timer = GameTime();
+    timerSeconds = Time::time();
+    timer = static_cast<float>(timerSeconds);
     for (;;) {
         Tick();
         co_await WaitSeconds(kTickSeconds);
@@ -131,9 +128,10 @@ Routine SkillManager::UpdateSkillCD() {
 void SkillManager::Tick() {
     // A handler may close the battle and drop this scheduler; keep it alive to the end of the walk.
     std::shared_ptr<SkillManager> keep = weak_from_this().lock();
-    const float now = GameTime();
-    const float interval = now - timer;
-    timer = now;
+    const double now = Time::time();
+    const float interval = static_cast<float>(now - timerSeconds);
+    timerSeconds = now;
+    timer = static_cast<float>(now);
 
     auto groups = listSkill; // a handler may empty the lists; walk the objects the tick started with
     for (size_t g = groups->size(); g-- > 0;) {

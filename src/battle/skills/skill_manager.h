@@ -67,6 +67,9 @@ public:
     RoutineHandle updateCoroutine;
     int curMaxId = 1;
     float timer = 0;
+    // `timer` at the engine clock's full precision. Intervals taken between float seconds would depend on how long
+    // the run went before the battle, so one seeded battle would not tick alike in two runs.
+    double timerSeconds = 0;
 
     // Registers a skill with its private cooldown running (and its group's public one when it opens the group);
     // null for a null record.

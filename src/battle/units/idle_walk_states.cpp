@@ -1,5 +1,6 @@
 #include "battle/units/idle_walk_states.h"
 
+#include "battle/core/battle_clock.h"
 #include "battle/core/battle_scene.h"
 #include "battle/core/battle_system_control.h"
 #include "battle/core/battle_system_data.h"
@@ -32,7 +33,7 @@ constexpr float kWaypointStop = 0.1f;    // Walk: how near an intermediate waypo
 constexpr float kDepthPerHeight = 10.0f; // a unit's depth is its height on the battlefield over this
 
 float Now() {
-    return static_cast<float>(Time::time());
+    return BattleClock::Now();
 }
 
 Handle<Transform> TransformOf(const RoleHandle& role) {

@@ -1,6 +1,7 @@
 // Passive skills: the skills of a unit's record that fire by themselves on battle events, each at most once per
 // its own cooldown (AloneCD) on that unit.
 
+#include "battle/core/battle_clock.h"
 #include "battle/core/cache_pool_helper.h"
 #include "battle/core/hud.h"
 #include "battle/skills/skill_behavior.h"
@@ -8,7 +9,6 @@
 #include "common/object_pool.h"
 #include "engine/random.h"
 #include "engine/scene_object.h"
-#include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/text.h"
@@ -27,7 +27,7 @@ constexpr int kLabelLimit = 40;
 constexpr float kLabelSeconds = 2;
 constexpr float kShakeSeconds = 0.2f;
 
-float GameTime() { return static_cast<float>(Time::time()); }
+float GameTime() { return BattleClock::Now(); }
 
 } // namespace
 

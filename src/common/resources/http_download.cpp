@@ -1,5 +1,6 @@
 #include "common/resources/http_download.h"
 
+#include "common/resources/write_faults.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
 
@@ -109,6 +110,7 @@ struct Transfer {
     bool accepted = false; // the answer's body belongs to the file
     bool restart = false;  // the file must be rewritten from byte 0
     bool writeFailed = false;
+    bool writeAsked = false; // WriteFaults has been asked about this answer's body
     int64_t rangeStart = -1; // start of a 206 answer's range
     int64_t rangeTotal = -1; // file length in a 206 or 416 answer's Content-Range
     std::atomic<float>* progress = nullptr;
@@ -188,6 +190,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     size_t n = size * count;
     if (t.owner->isStop.load(std::memory_order_relaxed)) return 0; // a piece read after the stop is not written
     if (!t.accepted && !(t.accepted = AcceptBody(t))) return 0;
+    if (!t.writeAsked) {
+        t.writeAsked = true;
+        if (!WriteFaults::Allow()) {
+            t.writeFailed = true;
+            return 0;
+        }
+    }
     const char* p = data;
     size_t left = n;
     while (left > 0) {

@@ -47,8 +47,9 @@ public:
 Json ParseJson(const std::string& text, const std::shared_ptr<const std::string>& file) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // nlohmann's message starts with "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
+    } catch (const Json::exception& e) {
+        // nlohmann's message starts with "[json.exception.parse_error.101] parse error at line 3, column 7: ...";
+        // a number too large for any number type is an out_of_range error of the parser, not a parse_error.
         std::string what = e.what();
         size_t at = what.find("] ");
         throw ContentError(*file + ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));

@@ -163,9 +163,21 @@ float Shadow(const Shape3D& box, Vector3 axis) {
            box.half.z * std::fabs(Dot3(box.axis[2], axis));
 }
 
+bool AlongWorldAxes(const Shape3D& box) {
+    return box.axis[0] == Vector3(1, 0, 0) && box.axis[1] == Vector3(0, 1, 0) && box.axis[2] == Vector3(0, 0, 1);
+}
+
 // Separating axes of two oriented boxes: the 3 face normals of each and the 9 edge cross products.
 bool BoxesOverlap(const Shape3D& a, const Shape3D& b) {
     Vector3 between = b.center - a.center;
+    if (AlongWorldAxes(a) && AlongWorldAxes(b) && Finite(between) && Finite(a.half) && Finite(b.half)) {
+        // Both boxes lie along the world axes (every unit's trigger box does): then every axis below is one of
+        // the three world axes, each shadow is a half extent and each projection a difference of centres,
+        // exactly, so the test comes to this.
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(between[k]) > a.half[k] + b.half[k] + 1e-6f) return false;
+        return true;
+    }
     auto separated = [&](Vector3 axis) {
         float len2 = Dot3(axis, axis);
         if (len2 < 1e-10f) return false; // parallel edges: covered by the face axes

@@ -133,13 +133,14 @@ public:
             FitBounds();
             if (!clip()) return;
         }
-        if (walkIsLong()) {
+        // A walk that starts beyond the clamped cells would stand still on a border cell: test every box instead.
+        Vec start = origin + direction * enter;
+        if (walkIsLong() || !WithinCells(start)) {
             for (size_t i = 0; i < proxies_.size(); ++i)
                 if (proxies_[i].alive) consider(static_cast<int>(i));
             return;
         }
         // Cell stepping along the ray: at each step go on into the neighbour across the nearest cell wall.
-        Vec start = origin + direction * enter;
         glm::vec<D, int64_t, glm::defaultp> cell, step;
         Vec next, delta;
         for (int k = 0; k < D; ++k) {
@@ -163,6 +164,9 @@ public:
             cell[axis] += step[axis];
         }
     }
+
+    // The box a collider was created or last moved with.
+    const Box& BoxOf(int id) const { return proxies_[static_cast<size_t>(id)].box; }
 
     static bool Overlaps(const Box& a, const Box& b) {
         for (int k = 0; k < D; ++k)
@@ -214,6 +218,11 @@ private:
     static bool Finite(const Box& b) {
         for (int k = 0; k < D; ++k)
             if (!std::isfinite(b.min[k]) || !std::isfinite(b.max[k])) return false;
+        return true;
+    }
+    static bool WithinCells(const Vec& p) {
+        for (int k = 0; k < D; ++k)
+            if (!(std::fabs(p[k]) < kCellSize * static_cast<float>(kCellLimit))) return false;
         return true;
     }
     static int64_t CellOf(float x) {

@@ -18,6 +18,7 @@ struct TriggerReceivers {
     };
     std::vector<Entry> entries;
     uint64_t version = ~uint64_t{0}; // the object's components version the entries were read at
+    uint8_t silent = 0;              // trigger bits that none of the entries takes, as a full walk found them
     bool busy = false;               // a delivery is walking the entries
 };
 

@@ -1,11 +1,13 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/cached_cast.h"
 #include "engine/engine.h"
 #include "engine/platform/screen.h"
 #include "engine/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
 #include "engine/render/material.h"
+#include "engine/scene.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/mask.h"
@@ -42,6 +44,44 @@ int DrawingPass(const Canvas& c) {
     const Canvas& root = const_cast<Canvas&>(c).rootCanvas();
     bool overCamera = root.renderMode != RenderMode::ScreenSpaceOverlay && root.worldCamera;
     return overCamera ? 0 : 1;
+}
+
+// Where an object stands in the walk of the world, which visits the loaded scenes in order and each scene's
+// roots and their children depth first: its scene's index, then each index on the way down to it, then the
+// component's index on the object. Comparing places as lists gives the order of the walk.
+using HierarchyPlace = std::vector<size_t>;
+
+template <class T>
+bool IndexIn(const std::vector<T>& list, const void* item, size_t& index) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (static_cast<const void*>(&*list[i]) == item) {
+            index = i;
+            return true;
+        }
+    return false;
+}
+
+// False when the walk does not reach the component: an object outside the loaded scenes' trees.
+bool PlaceOf(const Component& component, HierarchyPlace& place) {
+    place.clear();
+    const SceneObject& object = component.sceneObject();
+    size_t index = 0;
+    if (!IndexIn(object.Components(), &component, index)) return false;
+    place.push_back(index);
+    const Transform* t = &object.transform();
+    for (; t->parent() != nullptr; t = t->parent()) {
+        if (!IndexIn(t->parent()->Children(), t, index)) return false;
+        place.push_back(index);
+    }
+    const auto& scenes = World::Get().Scenes();
+    for (size_t s = 0; s < scenes.size(); ++s)
+        if (IndexIn(scenes[s]->Roots(), t, index)) {
+            place.push_back(index);
+            place.push_back(s);
+            std::reverse(place.begin(), place.end());
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -170,15 +210,19 @@ bool Canvas::ScreenToWorld(Vector2 screen, Vector3& world) const {
 }
 
 std::vector<Canvas*> Canvas::InDrawingOrder() {
-    // Hierarchy order first, so that equal orders draw as they stand in the scenes.
+    // Hierarchy order first, so that equal orders draw as they stand in the scenes. Every enabled canvas on an
+    // active object is registered, so the registry stands in for a walk of the whole world.
+    std::vector<std::pair<HierarchyPlace, Canvas*>> placed;
+    for (Canvas* canvas : Registry()) {
+        if (!canvas->IsAlive() || !canvas->isActiveAndEnabled() || !SortsOnItsOwn(*canvas)) continue;
+        HierarchyPlace place;
+        if (PlaceOf(*canvas, place)) placed.emplace_back(std::move(place), canvas);
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Canvas*> order;
-    SceneObject::ForEach([&](SceneObject& o) {
-        for (Component* c : o.Components())
-            if (auto* canvas = dynamic_cast<Canvas*>(c);
-                canvas != nullptr && canvas->isActiveAndEnabled() && SortsOnItsOwn(*canvas))
-                order.push_back(canvas);
-        return true;
-    });
+    order.reserve(placed.size());
+    for (auto& [place, canvas] : placed)
+        order.push_back(canvas);
     std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) {
         int pa = DrawingPass(*a), pb = DrawingPass(*b);
         if (pa != pb) return pa < pb;
@@ -187,25 +231,33 @@ std::vector<Canvas*> Canvas::InDrawingOrder() {
     return order;
 }
 
+namespace {
+
+// The graphics of `canvas` at `t` and below, in drawing order.
+void CollectGraphics(const Canvas& canvas, const Transform& t, std::vector<Graphic*>& out) {
+    const SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy()) return;
+    // A graphic needs a rectangle; one on a plain transform is a content error and shows nothing.
+    const bool isRect = IsA<const RectTransform>(&t);
+    const size_t before = out.size();
+    for (Component* c : o.Components()) {
+        if (Canvas* nested = CachedCast<Canvas>(c);
+            nested != nullptr && nested != &canvas && nested->isActiveAndEnabled() && nested->overrideSorting) {
+            out.resize(before);
+            return; // drawn on its own
+        }
+        if (Graphic* g = isRect ? CachedCast<Graphic>(c) : nullptr; g != nullptr && g->isActiveAndEnabled())
+            out.push_back(g);
+    }
+    for (Transform* child : t.Children())
+        CollectGraphics(canvas, *child, out);
+}
+
+} // namespace
+
 std::vector<Graphic*> Canvas::GraphicsInOrder() const {
     std::vector<Graphic*> out;
-    std::function<void(const Transform&)> walk = [&](const Transform& t) {
-        const SceneObject& o = t.sceneObject();
-        if (!o.activeInHierarchy()) return;
-        // A graphic needs a rectangle; one on a plain transform is a content error and shows nothing.
-        bool isRect = dynamic_cast<const RectTransform*>(&t) != nullptr;
-        for (Component* c : o.Components()) {
-            if (auto* nested = dynamic_cast<Canvas*>(c);
-                nested != nullptr && nested != this && nested->isActiveAndEnabled() && nested->overrideSorting)
-                return; // drawn on its own
-        }
-        for (Component* c : o.Components())
-            if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && g->isActiveAndEnabled() && isRect)
-                out.push_back(g);
-        for (Transform* child : t.Children())
-            walk(*child);
-    };
-    walk(transform());
+    CollectGraphics(*this, transform(), out);
     return out;
 }
 

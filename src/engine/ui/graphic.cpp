@@ -1,5 +1,6 @@
 #include "engine/ui/graphic.h"
 
+#include "engine/cached_cast.h"
 #include "engine/reflect.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
@@ -21,8 +22,7 @@ RectTransform& Graphic::rectTransform() const {
 Canvas* Graphic::canvas() const {
     for (Transform* t = &transform(); t != nullptr; t = t->parent())
         for (Component* c : t->sceneObject().Components())
-            if (auto* canvas = dynamic_cast<Canvas*>(c); canvas != nullptr && canvas->isActiveAndEnabled())
-                return canvas;
+            if (auto* canvas = CachedCast<Canvas>(c); canvas != nullptr && canvas->isActiveAndEnabled()) return canvas;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/rect_transform.h"
 
+#include "engine/cached_cast.h"
 #include "engine/reflect.h"
 
 namespace garrison {
@@ -19,7 +20,7 @@ struct MovingForLayout {
 RectTransform::~RectTransform() = default;
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+    if (auto* p = CachedCast<const RectTransform>(parent())) return p->rect();
     return {};
 }
 

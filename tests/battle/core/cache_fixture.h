@@ -7,22 +7,17 @@
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
 #include "common/object_pool.h"
-#include "common/resources/hot_data_context.h"
-#include "engine/content.h"
 #include "engine/platform/preferences.h"
-#include "engine/platform/resources.h"
 #include "engine/scene_object.h"
 
 #include "log_capture.h"
+#include "scratch_content.h"
 #include "world_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-
-#include <unistd.h>
 
 namespace garrison::testing {
 
@@ -30,15 +25,11 @@ class CacheTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        previousRoot_ = Content::Root();
         previousPrefs_ = PlayerPrefs::File();
         std::filesystem::remove_all(Root());
-        std::filesystem::create_directories(Root() / "content" / "Resources" / "HotUpdate");
-        Content::SetRoot(Root() / "content");
+        content_.Install(Root() / "content");
         PlayerPrefs::SetFile((Root() / "prefs.json").string());
         PlayerPrefs::DeleteAll();
-        Resources::Clear();
-        HotDataContext::IsHotUpdate = false;
         manager = &BattleSystemManager::Instance();
         data = std::make_shared<BattleSystemData>();
         manager->battleSystemData = data;
@@ -46,21 +37,16 @@ protected:
     void TearDown() override {
         if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
         scene.reset();
-        Resources::Clear();
-        Content::SetRoot(previousRoot_);
+        content_.Restore();
         PlayerPrefs::SetFile(previousPrefs_);
         std::filesystem::remove_all(Root());
         WorldTest::TearDown();
     }
 
-    static std::filesystem::path Root() {
-        return std::filesystem::temp_directory_path() / ("garrison_battle_caches_" + std::to_string(::getpid()));
-    }
+    static std::filesystem::path Root() { return ScratchFolder("garrison_battle_caches"); }
     // A template at a resource path below HotUpdate, e.g. "SkillPrefabs/101".
     static void WriteTemplate(const std::string& path, const std::string& json = R"({"components": []})") {
-        std::filesystem::path file = Root() / "content" / "Resources" / "HotUpdate" / (path + ".template.json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << json;
+        testing::WriteTemplate(Root() / "content", path, json);
     }
 
     // A battle scene for the pooled objects that timed effects and sounds are lent to.
@@ -109,7 +95,7 @@ protected:
     std::shared_ptr<BattleScene> scene;
 
 private:
-    std::filesystem::path previousRoot_;
+    ScratchContent content_;
     std::string previousPrefs_;
 };
 

@@ -3,6 +3,7 @@
 // lists; once the next scene is loaded, nothing the battle made is left in memory, only what stood before it
 // (the caches).
 
+#include "battle_manager_fixture.h"
 #include "spawn_scene.h"
 
 #include "battle/core/battle_scene.h"
@@ -17,7 +18,6 @@
 #include "engine/handle.h"
 #include "engine/scene.h"
 #include "scripthost/script_host_manager.h"
-#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,27 +60,21 @@ Slots Occupied() {
 
 float EnemyHp(const BattleScene& scene) {
     float hp = 0;
-    for (const RoleHandle& unit : *scene.enemyRoles_) hp += unit->HeroInfo->Hp();
+    for (const RoleHandle& unit : *scene.enemyRoles_)
+        hp += unit->HeroInfo->Hp();
     return hp;
 }
 
-class ClosedBattle : public WorldTest {
+class ClosedBattle : public BattleManagerTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
+        BattleManagerTest::SetUp();
         AddNextScene();
         // What outlives every battle: the routine host, the object pool and the three caches, warm.
         EnumCoroutine::Instance();
         SpawnScene::WarmCaches("10000");
         BattleSystemManager::Instance().CacheManager();
         BattleSystemManager::Instance().BattleAudioCache();
-    }
-    void TearDown() override {
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        ScriptHostManager::Reset();
-        WorldTest::TearDown();
     }
 
     // The battle input: `groups` groups a side, each a hero and `soldiers` soldiers.
@@ -135,10 +129,12 @@ TEST_F(ClosedBattle, LeavesNothingAliveAtItsCloseAndNothingAtAllAfterTheNextScen
                                                               scene->playerHeroRoles_, scene->enemySoldierRoles_};
     std::vector<std::weak_ptr<PersonProperty>> records;
     for (const RoleList& side : {scene->playerRoles_, scene->enemyRoles_})
-        for (const RoleHandle& unit : *side) records.push_back(unit->HeroInfo);
+        for (const RoleHandle& unit : *side)
+            records.push_back(unit->HeroInfo);
     const auto liveRecords = [&] {
         size_t n = 0;
-        for (const auto& record : records) n += !record.expired();
+        for (const auto& record : records)
+            n += !record.expired();
         return n;
     };
 
@@ -147,7 +143,8 @@ TEST_F(ClosedBattle, LeavesNothingAliveAtItsCloseAndNothingAtAllAfterTheNextScen
     Frames(120);
     ASSERT_EQ(BattleSceneControl::instance->curFsmStateId, FSMStateID::PlayingState);
     EXPECT_LT(EnemyHp(*scene), enemyHp) << "the sides fought";
-    for (const RoleHandle& unit : std::vector<RoleHandle>(*scene->enemyRoles_)) scene->RemoveBattleActor(unit);
+    for (const RoleHandle& unit : std::vector<RoleHandle>(*scene->enemyRoles_))
+        scene->RemoveBattleActor(unit);
     Frames(4);
     ASSERT_EQ(BattleSceneControl::instance->curFsmStateId, FSMStateID::EndState);
     scene.reset();
@@ -159,7 +156,8 @@ TEST_F(ClosedBattle, LeavesNothingAliveAtItsCloseAndNothingAtAllAfterTheNextScen
     EXPECT_TRUE(BattleSystemControl::inst.IsReadable());
     EXPECT_TRUE(weakScene.expired()) << "the scene outlives its close";
     EXPECT_TRUE(weakData.expired()) << "the battle record outlives its close";
-    for (const auto& list : lists) EXPECT_TRUE(list.expired()) << "a unit list outlives its close";
+    for (const auto& list : lists)
+        EXPECT_TRUE(list.expired()) << "a unit list outlives its close";
     // Every object the battle made is destroyed but the path finder, which lives with the battle's scene. The
     // units that name each other keep their memory until the next scene load at the latest, as every destroyed
     // object whose handles form a cycle does.
@@ -180,7 +178,8 @@ TEST_F(ClosedBattle, LeavesNothingAliveAtItsCloseAndNothingAtAllAfterTheNextScen
     SceneLoader::LoadNow(kNextScene, LoadSceneMode::Single);
     Frames(1);
     size_t left = 0;
-    for (const Slot& slot : Occupied()) left += !before.contains(slot);
+    for (const Slot& slot : Occupied())
+        left += !before.contains(slot);
     EXPECT_EQ(left, 0u) << "objects of the battle still in memory after the next scene load";
     EXPECT_EQ(liveRecords(), 0u) << "unit records outlive the next scene load";
 }

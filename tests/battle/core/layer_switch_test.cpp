@@ -6,13 +6,10 @@
 #include "battle/core/switch_layer.h"
 #include "battle/core/unpause.h"
 #include "battle/units/steering.h"
-#include "common/resources/hot_data_context.h"
 #include "common/resources/hot_resources.h"
-#include "engine/content.h"
 #include "engine/handle.h"
 #include "engine/layers.h"
 #include "engine/platform/input.h"
-#include "engine/platform/resources.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_animator.h"
 #include "engine/render/sprite_renderer.h"
@@ -20,14 +17,13 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 
+#include "scratch_content.h"
 #include "world_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace garrison::testing {
 namespace {
@@ -241,7 +237,8 @@ TEST_F(PauseProof, ParticlesAdvanceByRealTimeOnlyWhileTheGameIsPaused) {
         SCOPED_TRACE(timeScale);
         ResetAll();
         Handle<SceneObject> effect = SceneObject::Create("Effect");
-        Handle<ParticleSystem> system = SceneObject::Create("Sparks", &effect->transform())->AddComponent<ParticleSystem>();
+        Handle<ParticleSystem> system =
+            SceneObject::Create("Sparks", &effect->transform())->AddComponent<ParticleSystem>();
         system->duration = 100;
         effect->AddComponent<UnPauseParticle>();
         Frames(1);
@@ -259,40 +256,26 @@ class ContentTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        previousRoot_ = Content::Root();
-        previousHot_ = HotDataContext::IsHotUpdate;
-        std::filesystem::remove_all(Root());
-        for (int model : {151101, 220001}) {
-            std::filesystem::path file = Root() / "Resources" / "HotUpdate" / "NewPrefabs" / "BattleSystem" / "Actor" /
-                                         ("Actor" + std::to_string(model) + ".template.json");
-            std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file) << R"({"components": [{"type": "SpriteRenderer"}, {"type": "SpriteAnimator"},
-                {"type": "SteeringForSectorObstacle"}, {"type": "LocomotionController"}]})";
-        }
+        content_.Install(Root());
+        for (int model : {151101, 220001})
+            WriteTemplate(Root(), "NewPrefabs/BattleSystem/Actor/Actor" + std::to_string(model),
+                          R"({"components": [{"type": "SpriteRenderer"}, {"type": "SpriteAnimator"},
+                {"type": "SteeringForSectorObstacle"}, {"type": "LocomotionController"}]})");
         std::filesystem::create_directories(Root() / "Scenes");
         for (bool autoReplay : {true, false})
             std::ofstream(Root() / "Scenes" / (autoReplay ? "Replayed.scene.json" : "OnSpace.scene.json"))
                 << R"({"objects": [{"name": "Marker"}, {"name": "Replayer", "components": [{"type": "Replay",
                     "replayTimer": 1, "playSpeed": 2, "AutoReplay": )"
                 << (autoReplay ? "true" : "false") << "}]}]}";
-        Content::SetRoot(Root());
-        Resources::Clear();
-        HotDataContext::IsHotUpdate = false;
     }
     void TearDown() override {
-        Resources::Clear();
-        HotDataContext::IsHotUpdate = previousHot_;
-        Content::SetRoot(previousRoot_);
-        std::filesystem::remove_all(Root());
+        content_.Restore();
         WorldTest::TearDown();
     }
-    static std::filesystem::path Root() {
-        return std::filesystem::temp_directory_path() / ("garrison_intro_" + std::to_string(::getpid()));
-    }
+    static std::filesystem::path Root() { return ScratchFolder("garrison_intro"); }
 
 private:
-    std::filesystem::path previousRoot_;
-    bool previousHot_ = false;
+    ScratchContent content_;
 };
 
 using IntroArmies = ContentTest;
@@ -301,7 +284,8 @@ TEST_F(IntroArmies, EachPositionGetsAStandingFileOfSixFigures) {
     Handle<SceneObject> holder = SceneObject::Create("Intro");
     holder->layer = Layers::NameToLayer("Enemy");
     Handle<HeroStoryBattleAnimation> intro = holder->AddComponent<HeroStoryBattleAnimation>();
-    for (int i = 0; i < 3; ++i) intro->m_myposlist.push_back(SceneObject::Create("Mine"));
+    for (int i = 0; i < 3; ++i)
+        intro->m_myposlist.push_back(SceneObject::Create("Mine"));
     intro->m_enemyposlist.push_back(SceneObject::Create("Theirs"));
     intro->InitAnimation();
 
@@ -323,7 +307,9 @@ TEST_F(IntroArmies, EachPositionGetsAStandingFileOfSixFigures) {
 
 using DeveloperReplay = ContentTest;
 
-int MarkerId() { return SceneObject::Find("Marker")->GetInstanceID(); }
+int MarkerId() {
+    return SceneObject::Find("Marker")->GetInstanceID();
+}
 
 TEST_F(DeveloperReplay, ReloadsItsSceneOnItsTimerAtItsSpeed) {
     SceneLoader::LoadNow("Replayed", LoadSceneMode::Single);

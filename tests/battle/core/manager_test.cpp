@@ -14,14 +14,14 @@
 #include "battle/core/camera_control.h"
 #include "battle/modes/mode_catalog.h"
 #include "battle/units/role_control.h"
+#include "battle_manager_fixture.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "game_calls.h"
 #include "log_capture.h"
 #include "scripthost/script_host_manager.h"
-#include "test_files.h"
-#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ namespace garrison {
 namespace {
 
 using Strings = std::vector<std::string>;
+using testing::CallGame;
 
 // A mode that writes its life-cycle calls into a journal and answers its start and end tests as told.
 class TestMode : public BattleScene {
@@ -88,23 +89,14 @@ RoleList List(std::vector<RoleHandle> units = {}) {
     return std::make_shared<std::vector<RoleHandle>>(std::move(units));
 }
 
-class ManagerTest : public testing::WorldTest {
+class ManagerTest : public testing::BattleManagerTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
-        battleObject = SceneObject::Create("BattleScene");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        BattleManagerTest::SetUp();
+        MakeBattleObject("BattleScene");
         mode = std::make_shared<TestMode>();
     }
-    void TearDown() override {
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        ScriptHostManager::Reset();
-        WorldTest::TearDown();
-    }
 
-    static BattleSystemManager& Manager() { return BattleSystemManager::Instance(); }
     Handle<BattleSystemControl> AddDriver() { return battleObject->AddComponent<BattleSystemControl>(); }
 
     // A unit whose every step runs `action`.
@@ -116,13 +108,6 @@ protected:
         return unit;
     }
 
-    FSMStateID StateNow() const {
-        auto current = control->GetFSMMachine()->GetCurrentState();
-        return current ? current->ID() : FSMStateID::Null;
-    }
-
-    Handle<SceneObject> battleObject;
-    Handle<BattleSceneControl> control;
     std::shared_ptr<TestMode> mode;
 };
 
@@ -132,7 +117,7 @@ TEST_F(ManagerTest, ABattleWithoutTheGameGoesFromReadyThroughPlayingToEndAndClos
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart"}));
     EXPECT_EQ(Manager().battleSceneCtrl, control);
     EXPECT_EQ(Manager().LoadBattleScene(), mode);
-    EXPECT_EQ(StateNow(), FSMStateID::ReadyState);
+    EXPECT_EQ(SceneState(), FSMStateID::ReadyState);
     EXPECT_EQ(control->curFsmStateId, FSMStateID::ReadyState);
     EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore + 1) << "the open-UI notification has no facade";
     // No game manager: no music is asked for, so the audio cache is not even made.
@@ -140,23 +125,23 @@ TEST_F(ManagerTest, ABattleWithoutTheGameGoesFromReadyThroughPlayingToEndAndClos
 
     AddDriver();
     Frames(3); // the scene does not let the battle start yet
-    EXPECT_EQ(StateNow(), FSMStateID::ReadyState);
+    EXPECT_EQ(SceneState(), FSMStateID::ReadyState);
     EXPECT_EQ(mode->startPolls.size(), 2u);
 
     // With no facade the opening callback runs at once: the scene plays, then the state moves on.
     mode->canStart = true;
     Frames(2);
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay"}));
-    EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+    EXPECT_EQ(SceneState(), FSMStateID::PlayingState);
     EXPECT_EQ(control->curFsmStateId, FSMStateID::PlayingState);
     EXPECT_EQ(control->GetFSMMachine()->GetPreState()->ID(), FSMStateID::ReadyState);
     EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore + 2);
 
     Frames(4);
-    EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+    EXPECT_EQ(SceneState(), FSMStateID::PlayingState);
     mode->canEnd = true;
     Frames(2);
-    EXPECT_EQ(StateNow(), FSMStateID::EndState);
+    EXPECT_EQ(SceneState(), FSMStateID::EndState);
     EXPECT_EQ(control->curFsmStateId, FSMStateID::EndState);
     Frames(6); // the battle stays in End until the game closes it
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay", "OnFinish"}));
@@ -165,7 +150,7 @@ TEST_F(ManagerTest, ABattleWithoutTheGameGoesFromReadyThroughPlayingToEndAndClos
     std::shared_ptr<BattleSystemData> oldData = Manager().battleSystemData;
     Manager().OnClose();
     EXPECT_EQ(mode->journal.back(), "OnClose");
-    EXPECT_EQ(StateNow(), FSMStateID::Null);
+    EXPECT_EQ(SceneState(), FSMStateID::Null);
     EXPECT_EQ(control->GetFSMMachine()->GetPreState()->ID(), FSMStateID::PlayingState);
     EXPECT_EQ(BattleSystemManager::Current(), nullptr);
     EXPECT_NE(Manager().battleSystemData, oldData);
@@ -228,14 +213,14 @@ TEST_F(ManagerTest, ABattleClosedInsideTheEndTestFinishesNothingAndClosesOnce) {
     mode->SetplayerRoles(List({unit}));
     AddDriver();
     Frames(1);
-    ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+    ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
     stepped.clear();
 
     mode->canEnd = true;
     mode->onEndTest = [] { BattleSystemManager::Instance().OnClose(); };
     Frames(2);
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay", "OnClose"}));
-    EXPECT_EQ(StateNow(), FSMStateID::Null);
+    EXPECT_EQ(SceneState(), FSMStateID::Null);
     EXPECT_TRUE(stepped.empty()) << "no unit steps after the close in the same frame";
     mode->onEndTest = nullptr;
     Frames(4);
@@ -250,7 +235,7 @@ TEST_F(ManagerTest, ABattleClosedDuringItsInitOrItsOpeningCheckGoesNoFurther) {
     EXPECT_TRUE(log.Captured().empty()) << log.Captured()[0];
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnClose"}));
     EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore) << "no open-UI notification";
-    EXPECT_EQ(StateNow(), FSMStateID::Null);
+    EXPECT_EQ(SceneState(), FSMStateID::Null);
     EXPECT_EQ(BattleSystemManager::Current(), nullptr);
 
     // Closed inside the opening check: the opening animation is not asked for.
@@ -258,7 +243,7 @@ TEST_F(ManagerTest, ABattleClosedDuringItsInitOrItsOpeningCheckGoesNoFurther) {
     closing->canStart = true;
     closing->onStartTest = [] { BattleSystemManager::Instance().OnClose(); };
     Manager().StartModeScene(closing, "OPEN_FB_BATTLE_UI");
-    ASSERT_EQ(StateNow(), FSMStateID::ReadyState);
+    ASSERT_EQ(SceneState(), FSMStateID::ReadyState);
     skippedBefore = BattleNotify::SkippedCount();
     for (int step = 0; step < 3; ++step)
         control->GetFSMMachine()->FSMStateUpdate();
@@ -381,7 +366,7 @@ TEST_F(ManagerTest, EveryStarterNamesItsModesSceneAndTypesWithoutAModeStartNothi
         EXPECT_TRUE(log.Captured().empty()) << static_cast<int>(type);
     }
     EXPECT_EQ(control->GetBattleScene(), nullptr);
-    EXPECT_EQ(StateNow(), FSMStateID::Null);
+    EXPECT_EQ(SceneState(), FSMStateID::Null);
     EXPECT_FALSE(Manager().battleSceneCtrl);
     EXPECT_EQ(BattleNotify::SkippedCount(), skippedBefore) << "no notification was even tried";
 }
@@ -517,18 +502,12 @@ class WithGameTest : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
-        ScriptHostManager::InstanceAppDomain(testing::ReadBytes(GARRISON_BATTLE_GAME_FIXTURE),
-                                             testing::ReadBytes(std::string(GARRISON_BATTLE_GAME_FIXTURE) + ".mdb"));
-        Game("AppFacade", "Reset");
-        stopsBefore = Game("GameManager", "MusicStops").AsInt();
+        testing::LoadGame(GARRISON_BATTLE_GAME_FIXTURE);
+        CallGame("AppFacade", "Reset");
+        stopsBefore = CallGame("GameManager", "MusicStops").AsInt();
     }
-    static Value Game(std::string_view className, const std::string& method, std::vector<Value> args = {}) {
-        auto steps =
-            std::array{InvokeStack{.Name = method, .param = std::make_shared<std::vector<Value>>(std::move(args))}};
-        return ScriptHostManager::Invoke(className, steps);
-    }
-    static std::string TakeNotes() { return Game("AppFacade", "TakeNotes").AsString(); }
-    int64_t MusicStops() { return Game("GameManager", "MusicStops").AsInt() - stopsBefore; }
+    static std::string TakeNotes() { return CallGame("AppFacade", "TakeNotes").AsString(); }
+    int64_t MusicStops() { return CallGame("GameManager", "MusicStops").AsInt() - stopsBefore; }
 
     int64_t stopsBefore = 0;
 };
@@ -546,16 +525,16 @@ TEST_F(WithGameTest, TheBattlePlaysOnlyOnceTheGamesOpeningAnimationCallsBack) {
     Frames(1);
     EXPECT_EQ(TakeNotes(), "callback:OPEN_BATTLE_TWEEN");
     Frames(6);
-    EXPECT_EQ(StateNow(), FSMStateID::ReadyState) << "the battle waits for the animation";
+    EXPECT_EQ(SceneState(), FSMStateID::ReadyState) << "the battle waits for the animation";
     EXPECT_EQ(TakeNotes(), "") << "the opening is requested once";
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart"}));
 
-    Game("AppFacade", "EndOpening");
-    EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+    CallGame("AppFacade", "EndOpening");
+    EXPECT_EQ(SceneState(), FSMStateID::PlayingState);
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay"}));
-    Game("AppFacade", "EndOpening"); // a second call must not start the battle clock again
+    CallGame("AppFacade", "EndOpening"); // a second call must not start the battle clock again
     EXPECT_EQ(mode->journal, (Strings{"OnInit", "OnStart", "OnPlay"}));
-    EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
+    EXPECT_EQ(SceneState(), FSMStateID::PlayingState);
 }
 
 // What the driver tells the program around it: a start as each driver is made, and each change of "playing".
@@ -578,15 +557,15 @@ TEST_F(WithGameTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachi
     EXPECT_EQ(told.starts, 1) << "told as the driver is made, before its first step";
     Frames(3);
     EXPECT_EQ(told.playing, std::vector<bool>{}) << "Ready, waiting for the opening, is not play";
-    Game("AppFacade", "EndOpening");
+    CallGame("AppFacade", "EndOpening");
     Frames(1);
-    ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+    ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
     EXPECT_EQ(told.playing, std::vector<bool>{true});
     Frames(5);
     EXPECT_EQ(told.playing, std::vector<bool>{true}) << "told on changes only";
     mode->canEnd = true;
     Frames(2);
-    ASSERT_EQ(StateNow(), FSMStateID::EndState);
+    ASSERT_EQ(SceneState(), FSMStateID::EndState);
     EXPECT_EQ(told.playing, (std::vector<bool>{true, false}));
 
     // A battle closed while it plays, and one whose driver goes while it plays, stop playing too.
@@ -596,16 +575,15 @@ TEST_F(WithGameTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachi
         Manager().OnClose();
         // A battle scene of its own: the driver and the scene controller, whose Ready state opens once.
         DestroyImmediate(battleObject.Raw());
-        battleObject = SceneObject::Create("BattleScene");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        MakeBattleObject("BattleScene");
         auto next = std::make_shared<TestMode>();
         next->canStart = true;
         Manager().StartModeScene(next, "OPEN_FB_BATTLE_UI");
         driver = AddDriver();
         Frames(1);
-        Game("AppFacade", "EndOpening");
+        CallGame("AppFacade", "EndOpening");
         Frames(1);
-        ASSERT_EQ(StateNow(), FSMStateID::PlayingState);
+        ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
         if (closeIt) {
             Manager().OnClose();
             Frames(1);
@@ -619,14 +597,14 @@ TEST_F(WithGameTest, TheDriverTellsWhenABattleStartsAndExactlyWhileItsSceneMachi
 
 TEST_F(WithGameTest, TheGameReachesTheSceneMachineThroughTheController) {
     Manager().StartModeScene(mode, "OPEN_FB_BATTLE_UI");
-    EXPECT_EQ(Game("MachinesGame", "SceneState").AsInt(), static_cast<int>(FSMStateID::ReadyState));
-    EXPECT_TRUE(Game("MachinesGame", "SceneMachineIsOneObject").AsBool()) << "one native object, one wrapper";
-    Game("MachinesGame", "SceneTransition", {Value(static_cast<int>(FSMStateTranstion::Playing))});
-    EXPECT_EQ(StateNow(), FSMStateID::PlayingState);
-    EXPECT_EQ(Game("MachinesGame", "SceneState").AsInt(), static_cast<int>(FSMStateID::PlayingState));
+    EXPECT_EQ(CallGame("MachinesGame", "SceneState").AsInt(), static_cast<int>(FSMStateID::ReadyState));
+    EXPECT_TRUE(CallGame("MachinesGame", "SceneMachineIsOneObject").AsBool()) << "one native object, one wrapper";
+    CallGame("MachinesGame", "SceneTransition", {Value(static_cast<int>(FSMStateTranstion::Playing))});
+    EXPECT_EQ(SceneState(), FSMStateID::PlayingState);
+    EXPECT_EQ(CallGame("MachinesGame", "SceneState").AsInt(), static_cast<int>(FSMStateID::PlayingState));
     // A unit's machine is the same family over the unit.
     RoleHandle unit = Unit("unit", [] {});
-    EXPECT_EQ(Game("MachinesGame", "UnitState", {Value::OfObject(unit.Get())}).AsInt(),
+    EXPECT_EQ(CallGame("MachinesGame", "UnitState", {Value::OfObject(unit.Get())}).AsInt(),
               static_cast<int>(FSMStateID::IdleState));
 }
 
@@ -641,19 +619,18 @@ TEST_F(WithGameTest, OnlyAHeroStoryBattleOfStoryTypeTwoSkipsTheOpening) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storyType);
-        Game("AppFacade", "SetStoryType", {Value(c.storyType)});
+        CallGame("AppFacade", "SetStoryType", {Value(c.storyType)});
         auto run = std::make_shared<TestMode>();
         run->canStart = true;
         Manager().battleSystemData->battleType = c.battle;
         Manager().StartModeScene(run, "OPEN_FB_BATTLE_UI");
         Manager().battleSceneCtrl->GetFSMMachine()->FSMStateUpdate();
-        EXPECT_EQ(StateNow(), c.skips ? FSMStateID::PlayingState : FSMStateID::ReadyState);
+        EXPECT_EQ(SceneState(), c.skips ? FSMStateID::PlayingState : FSMStateID::ReadyState);
         EXPECT_EQ(TakeNotes(), c.skips ? "OPEN_FB_BATTLE_UI" : "OPEN_FB_BATTLE_UI|callback:OPEN_BATTLE_TWEEN");
         EXPECT_EQ(run->journal, (Strings{"OnInit", "OnStart"})) << "the shortcut does not call OnPlay either";
         Manager().OnClose();
         DestroyImmediate(battleObject.Raw());
-        battleObject = SceneObject::Create("BattleScene");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        MakeBattleObject("BattleScene");
     }
 }
 
@@ -669,7 +646,7 @@ TEST_F(WithGameTest, TheDriverStartsNothingForTypesWithoutAModeAndLogsOneLineFor
         EXPECT_EQ(MusicStops(), 0) << "the game's music plays on";
         EXPECT_FALSE(SceneObject::FindObjectOfType<BattleAudioCache>(true)) << "no battle music is asked for";
         EXPECT_EQ(control->GetBattleScene(), nullptr);
-        EXPECT_EQ(StateNow(), FSMStateID::Null);
+        EXPECT_EQ(SceneState(), FSMStateID::Null);
         EXPECT_EQ(driver->playerRoleCtrls, nullptr) << "no scene, so no list to walk";
         DestroyImmediate(driver.Raw());
     }
@@ -684,7 +661,7 @@ TEST_F(WithGameTest, TheDriverStartsNothingForTypesWithoutAModeAndLogsOneLineFor
         EXPECT_NE(log.Captured()[0].find(row.sceneClass), std::string::npos) << log.Captured()[0];
         EXPECT_EQ(TakeNotes(), "");
         EXPECT_EQ(MusicStops(), 0);
-        EXPECT_EQ(StateNow(), FSMStateID::Null);
+        EXPECT_EQ(SceneState(), FSMStateID::Null);
         DestroyImmediate(driver.Raw());
     }
 }
@@ -704,12 +681,12 @@ TEST_F(WithGameTest, TheGameReadsAndWritesTheUnitCountsThroughTheirProperties) {
     counts.PlayerCount = 9;
     counts.CurEnemyCount = 1.5f;
     counts.EnemyCount = 3;
-    EXPECT_EQ(Game("CountsGame", "Bump", {ToValue(Manager().battleSystemData)}).AsDouble(), 1.5);
+    EXPECT_EQ(CallGame("CountsGame", "Bump", {ToValue(Manager().battleSystemData)}).AsDouble(), 1.5);
     EXPECT_EQ(counts.CurPlayerCount, 5);
     EXPECT_EQ(counts.PlayerCount, 9);
     EXPECT_EQ(counts.EnemyCount, 6);
     for (const char* member : {"CurPlayerCount", "PlayerCount", "CurEnemyCount", "EnemyCount"})
-        EXPECT_TRUE(Game("CountsGame", "IsProperty", {Value::Text(member)}).AsBool()) << member;
+        EXPECT_TRUE(CallGame("CountsGame", "IsProperty", {Value::Text(member)}).AsBool()) << member;
 }
 
 TEST_F(ManagerTest, WithoutAGameEveryFormIsSkippedAndItsCallbackRunsAtOnce) {

@@ -13,20 +13,16 @@
 #include "battle/skills/skill_behavior.h"
 #include "battle/units/role_control.h"
 #include "common/enum_coroutine.h"
-#include "common/resources/hot_data_context.h"
-#include "engine/content.h"
-#include "engine/platform/resources.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "scratch_content.h"
+#include "skill_records.h"
 #include "world_fixture.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace garrison::testing {
 
@@ -61,18 +57,6 @@ protected:
         return std::make_shared<RecordedBehaviour>(std::move(skill), isPlayer, std::move(caster), &released);
     }
 };
-
-inline SkillRecord Skill(int id, int type, float passiveValue = 0) {
-    auto skill = std::make_shared<PBSkillProperty>();
-    skill->Id = id;
-    skill->Type = type;
-    skill->PassiveValue = passiveValue;
-    return skill;
-}
-
-inline SkillList Skills(std::vector<SkillRecord> skills) {
-    return std::make_shared<std::vector<SkillRecord>>(std::move(skills));
-}
 
 class BattleSceneTest : public WorldTest {
 protected:
@@ -163,21 +147,13 @@ protected:
 // "EnemyPoints" (group anchors "0".."8") and a content folder holding the one unit template "Actor1".
 class SpawnSceneTest : public BattleSceneTest {
 public:
-    static std::filesystem::path Root() {
-        return std::filesystem::temp_directory_path() / ("garrison_battle_scene_" + std::to_string(::getpid()));
-    }
+    static std::filesystem::path Root() { return ScratchFolder("garrison_battle_scene"); }
 
 protected:
     void SetUp() override {
         BattleSceneTest::SetUp();
-        previousRoot_ = Content::Root();
-        std::filesystem::remove_all(Root());
-        const std::filesystem::path actors = Root() / "Resources" / "HotUpdate" / ActorCacheManager::kActorFolder;
-        std::filesystem::create_directories(actors);
-        std::ofstream(actors / "Actor1.template.json", std::ios::binary) << R"({"components": []})";
-        Content::SetRoot(Root());
-        Resources::Clear();
-        HotDataContext::IsHotUpdate = false;
+        content_.Install(Root());
+        WriteTemplate(Root(), std::string(ActorCacheManager::kActorFolder) + "/Actor1");
         manager->ActorCacheMgr()->Init();
 
         battle = SceneObject::Create("Battle");
@@ -191,9 +167,7 @@ protected:
     }
     void TearDown() override {
         BattleSceneTest::TearDown();
-        Resources::Clear();
-        Content::SetRoot(previousRoot_);
-        std::filesystem::remove_all(Root());
+        content_.Restore();
     }
 
     // A side entry: a hero and `soldiers` soldiers of the one template.
@@ -217,7 +191,7 @@ protected:
     Handle<SceneObject> battle;
 
 private:
-    std::filesystem::path previousRoot_;
+    ScratchContent content_;
 };
 
 } // namespace garrison::testing

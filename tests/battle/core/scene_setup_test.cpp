@@ -1,6 +1,7 @@
 // The battle scene set-up: passive skills at creation, the start skills (mount, carry with its counters, harem)
 // and the carry-skill show.
 
+#include "game_calls.h"
 #include "scene_fixture.h"
 
 #include "battle/core/battle_audio_cache.h"
@@ -13,7 +14,6 @@
 #include "engine/routine.h"
 #include "log_capture.h"
 #include "scripthost/script_host_manager.h"
-#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +444,6 @@ TEST_F(HelpSoldiers, JoinNothingWithoutARecordAnAnchorOrASide) {
     EXPECT_EQ(scene->playerRoles()->size(), units);
 }
 
-
 class Sound : public SpawnSceneTest {
 protected:
     void TearDown() override {
@@ -473,12 +472,8 @@ TEST_F(Sound, StartStopsTheGamesMusicAndPlaysTheOpeningAndTheCloseTakesTheBattle
     EXPECT_TRUE(scene->poolListObj()->empty());
     EXPECT_EQ(audio->BackgroundMusic(), music);
 
-    ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_BATTLE_GAME_FIXTURE),
-                                         ReadBytes(std::string(GARRISON_BATTLE_GAME_FIXTURE) + ".mdb"));
-    auto stops = [] {
-        auto steps = std::array{InvokeStack{.Name = "MusicStops", .param = std::make_shared<std::vector<Value>>()}};
-        return ScriptHostManager::Invoke(std::string_view("GameManager"), steps).AsInt();
-    };
+    LoadGame(GARRISON_BATTLE_GAME_FIXTURE);
+    auto stops = [] { return CallGame("GameManager", "MusicStops").AsInt(); };
     const int64_t before = stops();
     scene->StartSound();
     EXPECT_EQ(stops() - before, 1);

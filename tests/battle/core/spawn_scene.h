@@ -66,6 +66,11 @@ struct SpawnScene {
         (*cache->ActorMap)[fmt::format("Actor{}", kHeroModel)] = UnitTemplate("Hero", kHeroBox);
         (*cache->ActorMap)[fmt::format("Actor{}", kSoldierModel)] = UnitTemplate("Soldier", kSoldierBox);
         (*cache->ActorMap)[fmt::format("Actor{}", kTowerModel)] = UnitTemplate("Tower", kHeroBox);
+        WarmDustEffects(background);
+    }
+
+    // The heroes' and the soldiers' dust effects of a background in the object pool, once.
+    static void WarmDustEffects(const std::string& background) {
         for (const char* kind : {"Hero", "Solider"}) {
             const std::string name = fmt::format("yan_{}_{}", background, kind);
             if (!ObjectPool::Instance().ExsitPrefab(name))

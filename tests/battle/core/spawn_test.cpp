@@ -1,4 +1,5 @@
 #include "cache_fixture.h"
+#include "game_calls.h"
 #include "spawn_scene.h"
 
 #include "battle/units/arm_controls.h"
@@ -7,7 +8,6 @@
 #include "engine/layers.h"
 #include "engine/physics/collider2d.h"
 #include "scripthost/script_host_manager.h"
-#include "test_files.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -25,7 +25,8 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
 
 std::vector<Vector3> Slots(const BetterList<Vector3>& list) {
     std::vector<Vector3> out;
-    for (int i = 0; i < list.size; ++i) out.push_back(list[i]);
+    for (int i = 0; i < list.size; ++i)
+        out.push_back(list[i]);
     return out;
 }
 
@@ -40,15 +41,18 @@ TEST(FormationSlots, RowsAreCentredOnTheirOwnStartAndAShortLastRowOnItsOwnCount)
         int columns, count;
         std::vector<std::pair<int, int>> rows; // (row, slots in it)
     };
-    const Case cases[] = {{3, 4, {{0, 3}, {1, 1}}}, {5, 10, {{0, 5}, {1, 5}}}, {5, 3, {{0, 3}}}, {2, 5, {{0, 2}, {1, 2}, {2, 1}}}};
+    const Case cases[] = {
+        {3, 4, {{0, 3}, {1, 1}}}, {5, 10, {{0, 5}, {1, 5}}}, {5, 3, {{0, 3}}}, {2, 5, {{0, 2}, {1, 2}, {2, 1}}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.columns << " columns, " << c.count << " slots");
         std::vector<Vector3> got = Slots(RoleSpawn::ComputeSoliderPos(o, h, v, c.columns, c.count));
         std::vector<Vector3> want;
         for (auto [row, n] : c.rows)
-            for (int k = 0; k < n; ++k) want.push_back(Slot(o, h, v, row, k, n));
+            for (int k = 0; k < n; ++k)
+                want.push_back(Slot(o, h, v, row, k, n));
         ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < got.size(); ++i) ExpectNear(got[i], want[i]);
+        for (size_t i = 0; i < got.size(); ++i)
+            ExpectNear(got[i], want[i]);
     }
     EXPECT_EQ(RoleSpawn::ComputeSoliderPos(o, h, v, 5, 0).size, 0);
 }
@@ -62,9 +66,10 @@ TEST(TowerRecord, CopyTakesEveryTowerFieldButThePassives) {
     tower->PassiveDamageSkillList = std::make_shared<std::vector<SkillRecord>>();
     std::shared_ptr<TDData> copy = RoleSpawn::CopyTDData(tower);
     ASSERT_NE(copy, tower);
-    EXPECT_EQ(std::tie(copy->ID, copy->ModelID, copy->Pos, copy->Name, copy->SoldierType, copy->stage, copy->AttackType),
-              std::tie(tower->ID, tower->ModelID, tower->Pos, tower->Name, tower->SoldierType, tower->stage,
-                       tower->AttackType));
+    EXPECT_EQ(
+        std::tie(copy->ID, copy->ModelID, copy->Pos, copy->Name, copy->SoldierType, copy->stage, copy->AttackType),
+        std::tie(tower->ID, tower->ModelID, tower->Pos, tower->Name, tower->SoldierType, tower->stage,
+                 tower->AttackType));
     EXPECT_EQ(std::tie(copy->Attack, copy->Def, copy->Hp, copy->MaxHP, copy->AttackDist, copy->AttackSpeed,
                        copy->MaxAttkOffset, copy->WaitAtkTime),
               std::tie(tower->Attack, tower->Def, tower->Hp, tower->MaxHP, tower->AttackDist, tower->AttackSpeed,
@@ -94,10 +99,20 @@ TEST_F(Spawn, EverySoldierTypeOfASideSharesOneFormationOfTenSlots) {
         Vector3 playerOrigin, playerH, playerV, enemyOrigin, enemyH, enemyV;
     };
     const Case cases[] = {
-        {BattleType::PVE, {-0.478f, -0.512f, 0}, {0.2777002f, -0.2226005f, 0}, {-0.3519991f, -0.2493007f, 0},
-         {0.573f, 0.3714f, 0}, {0.2777002f, -0.2226005f, 0}, {0.3519991f, 0.2493007f, 0}},
-        {BattleType::Invade, {0.527f, -0.757f, 0}, {0.2777002f, 0.2226005f, 0}, {0.3519991f, -0.2493007f, 0},
-         {-0.278f, 0.204f, 0}, {-0.2777002f, -0.2226005f, 0}, {-0.3519991f, 0.2493007f, 0}},
+        {BattleType::PVE,
+         {-0.478f, -0.512f, 0},
+         {0.2777002f, -0.2226005f, 0},
+         {-0.3519991f, -0.2493007f, 0},
+         {0.573f, 0.3714f, 0},
+         {0.2777002f, -0.2226005f, 0},
+         {0.3519991f, 0.2493007f, 0}},
+        {BattleType::Invade,
+         {0.527f, -0.757f, 0},
+         {0.2777002f, 0.2226005f, 0},
+         {0.3519991f, -0.2493007f, 0},
+         {-0.278f, 0.204f, 0},
+         {-0.2777002f, -0.2226005f, 0},
+         {-0.3519991f, 0.2493007f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
@@ -106,9 +121,11 @@ TEST_F(Spawn, EverySoldierTypeOfASideSharesOneFormationOfTenSlots) {
         for (bool isPlayer : {true, false}) {
             const auto& map = isPlayer ? spawn->playerSoliderPos : spawn->enemySoliderPos;
             std::vector<int> keys;
-            for (const auto& [type, slots] : *map) keys.push_back(type);
+            for (const auto& [type, slots] : *map)
+                keys.push_back(type);
             EXPECT_EQ(keys, (std::vector<int>{1, 3, 7, 2, 4, 5, 6, 8}));
-            for (const auto& [type, slots] : *map) EXPECT_EQ(slots, map->at(1));
+            for (const auto& [type, slots] : *map)
+                EXPECT_EQ(slots, map->at(1));
             const BetterList<Vector3>& slots = *map->at(1);
             ASSERT_EQ(slots.size, 10);
             const Vector3 o = isPlayer ? c.playerOrigin : c.enemyOrigin, h = isPlayer ? c.playerH : c.enemyH,
@@ -254,7 +271,8 @@ TEST_F(Spawn, InputThatDoesNotFitIsLoggedAndSkippedAndTheRestIsSpawned) {
          "asks for 12 soldiers, the formation holds 10", 1, 10},
         {"no soldier record", [](ActorProperty& e) { e.SoliderProperty = nullptr; }, "has no soldier record", 1, 0},
         {"no hero record", [](ActorProperty& e) { e.HeroProperty = nullptr; }, "has no hero record", 0, 2},
-        {"missing template", [](ActorProperty& e) { e.SoliderProperty->ModelID = 77; }, "no unit template Actor77", 1, 0},
+        {"missing template", [](ActorProperty& e) { e.SoliderProperty->ModelID = 77; }, "no unit template Actor77", 1,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,23 +399,17 @@ protected:
     void SetUp() override {
         Spawn::SetUp();
         ScriptHostManager::Reset();
-        ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_BATTLE_GAME_FIXTURE),
-                                             ReadBytes(std::string(GARRISON_BATTLE_GAME_FIXTURE) + ".mdb"));
-        Game("AppFacade", "Reset");
+        LoadGame(GARRISON_BATTLE_GAME_FIXTURE);
+        CallGame("AppFacade", "Reset");
     }
     void TearDown() override {
         ScriptHostManager::Reset();
         Spawn::TearDown();
     }
-    static Value Game(std::string_view className, const std::string& method, std::vector<Value> args = {}) {
-        auto steps =
-            std::array{InvokeStack{.Name = method, .param = std::make_shared<std::vector<Value>>(std::move(args))}};
-        return ScriptHostManager::Invoke(className, steps);
-    }
     // Mini-map announcements since the last call.
     static int Announced() {
         int count = 0;
-        const std::string notes = Game("AppFacade", "TakeNotes").AsString();
+        const std::string notes = CallGame("AppFacade", "TakeNotes").AsString();
         for (size_t at = notes.find("body:ADD_LITTLE_MAP_ACTOR:set:null"); at != std::string::npos;
              at = notes.find("body:ADD_LITTLE_MAP_ACTOR:set:null", at + 1))
             ++count;
@@ -431,7 +443,7 @@ TEST_F(SpawnWithGame, AHeroWithAWarDrumGetsItsLightWhileTheGameHasTheModuleOpen)
     };
     for (Case c : {Case{true, 3, true}, Case{false, 3, false}, Case{true, 0, false}}) {
         SCOPED_TRACE(::testing::Message() << "open " << c.open << ", drum " << c.wardrum);
-        Game("ModuleHelper", "SetOpen", {Value(c.open)});
+        CallGame("ModuleHelper", "SetOpen", {Value(c.open)});
         std::shared_ptr<ActorProperty> entry = SpawnScene::Group(true, 0, 1, 1, 0);
         entry->HeroProperty->wardrumId = c.wardrum;
         RoleHandle hero = Player()->InitHeroActor(entry);
@@ -441,7 +453,7 @@ TEST_F(SpawnWithGame, AHeroWithAWarDrumGetsItsLightWhileTheGameHasTheModuleOpen)
         if (light) {
             EXPECT_TRUE(light->activeSelf());
             EXPECT_EQ(light->transform().localPosition(), Vector3(0, 0, 0));
-            EXPECT_EQ(Game("ModuleHelper", "LastAsked").AsInt(), 30);
+            EXPECT_EQ(CallGame("ModuleHelper", "LastAsked").AsInt(), 30);
         }
     }
 }

@@ -98,7 +98,7 @@ TEST_F(AGCopyModeTest, TheFinishSendsAWinWhileThePlayerHasAGroupAndALossOtherwis
     for (bool playerLeft : {true, false}) {
         SCOPED_TRACE(playerLeft ? "a player group left" : "no player group left");
         SetUp();
-        auto hooks = std::make_shared<testing::WaveHooks>();
+        auto hooks = std::make_shared<testing::RecordingHooks>();
         Manager().hotBattleScene = hooks;
         Wave(0, {Enemy(0, 500)});
         Rounds(1, 1);

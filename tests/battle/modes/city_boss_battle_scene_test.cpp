@@ -23,13 +23,7 @@ protected:
             scene->TDRoleCtrls_->push_back(unit);
             return unit;
         }
-        RoleMap& map = isPlayer ? scene->playerRoleMap_ : scene->enemyRoleMap_;
-        if (map->count(group) == 0) map->emplace(group, List());
-        map->at(group)->push_back(unit);
-        (isPlayer ? scene->playerRoles_ : scene->enemyRoles_)->push_back(unit);
-        (kind == ActorType::Hero ? (isPlayer ? scene->playerHeroRoles_ : scene->enemyHeroRoles_)
-                                 : (isPlayer ? scene->playerSoldierRoles_ : scene->enemySoldierRoles_))
-            ->push_back(unit);
+        FileUnit(*scene, unit);
         return unit;
     }
     void Registry() {

@@ -25,7 +25,7 @@ TEST_F(DeathHedgingTest, TheEnemyCampGetsAHundredMillionHpSoItsRatioStartsFarAbo
     scene->OnInit();
     EnumCoroutine::Instance().StartRoutine(scene->OnStart());
     EXPECT_TRUE(scene->WaitBattleStart()) << "no plot to wait for";
-    EXPECT_EQ(Game("PlotMediator", "LastCall").AsString(), "");
+    EXPECT_EQ(CallGame("PlotMediator", "LastCall").AsString(), "");
     RoleHandle camp = Front(scene->enemyBuildingCtrls());
     EXPECT_EQ(camp->HeroInfo->MaxHP(), 100000000.0f);
     EXPECT_EQ(camp->HeroInfo->Hp(), 100000000.0f);

@@ -2,6 +2,7 @@
 // double: the end rule, the towers' attack positions, the clock, the idle helpers and the play step, and the
 // whole battle through the manager and the driver, which waits in Ready until the start hook's callback.
 
+#include "../core/battle_manager_fixture.h"
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_control.h"
 #include "battle/core/battle_system_data.h"
@@ -17,10 +18,10 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "log_capture.h"
+#include "mode_test_units.h"
+#include "recording_hooks.h"
 #include "scripthost/adaptors.h"
 #include "scripthost/script_host_manager.h"
-#include "world_fixture.h"
-#include "mode_test_units.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -38,70 +39,24 @@ namespace {
 
 using testing::Groups;
 using testing::List;
-using testing::MarkState;
+using testing::RecordingHooks;
 
-// The game's battle hooks: records the calls and keeps the start callback for the test to answer.
-class RecordingHooks : public IHotBattleScene {
-public:
-    std::vector<std::string> calls;
-    Value startScene, startCallback, finishScene, finishData;
-    std::function<void()> insideStart, insideFinish; // run inside the hook, as the game may
-
-    void OnActorDie(const Value&, const Value&, const Value&) override { calls.push_back("OnActorDie"); }
-    void OnInit(const Value&, const Value&) override { calls.push_back("OnInit"); }
-    void OnStart(const Value& scene, const Value& callback) override {
-        calls.push_back("OnStart");
-        startScene = scene;
-        startCallback = callback;
-        if (insideStart) insideStart();
-    }
-    void OnPlay(const Value&, const Value&) override { calls.push_back("OnPlay"); }
-    void OnFinish(const Value& scene, const Value& data) override {
-        calls.push_back("OnFinish");
-        finishScene = scene;
-        finishData = data;
-        if (insideFinish) insideFinish();
-    }
-    void AnswerStart() const { FromValue<std::function<void()>>(startCallback)(); }
-};
-
-// A unit state that only records where the unit is; the ready state leads on to WaitAnimationState.
-class FBModeTest : public testing::WorldTest {
+class FBModeTest : public testing::BattleManagerTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
-        battleObject = SceneObject::Create("Battle");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        BattleManagerTest::SetUp();
+        MakeBattleObject();
         data = std::make_shared<BattleSystemData>();
         data->battleType = BattleType::PVE;
         Manager().battleSystemData = data;
         scene = std::make_shared<FBBattleScene>(Manager());
         scene->battleSystemData = data;
     }
-    void TearDown() override {
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        ScriptHostManager::Reset();
-        WorldTest::TearDown();
-    }
-
-    static BattleSystemManager& Manager() { return BattleSystemManager::Instance(); }
 
     // A unit with a state machine holding the ready state (WaitAnimation leads on) and the wait-animation state.
     static RoleHandle Unit(ActorType kind, bool isPlayer, Vector3 at = {}) {
-        RoleHandle unit = SceneObject::Create(isPlayer ? "player" : "enemy")->AddComponent<RoleControl>();
-        unit->transform().SetPosition(at);
-        auto record = std::make_shared<PersonProperty>();
-        record->AcotrType = kind;
-        record->IsPlayer = isPlayer;
-        unit->HeroInfo = record;
-        unit->stateMachine = std::make_shared<FSMStateManager<RoleControl>>(unit);
-        auto ready = std::make_shared<MarkState>(FSMStateID::ReadyState, unit);
-        ready->AddFSMState(FSMStateTranstion::WaitAnimation, FSMStateID::WaitAnimationState);
-        unit->stateMachine->AddFSMState(FSMStateID::ReadyState, ready);
-        unit->stateMachine->AddFSMState(FSMStateID::WaitAnimationState,
-                                        std::make_shared<MarkState>(FSMStateID::WaitAnimationState, unit));
+        RoleHandle unit = testing::SideUnit(kind, isPlayer, at);
+        testing::GiveReadyAndWaitStates(unit);
         return unit;
     }
     static RoleHandle Tower(int slot, Vector3 at) {
@@ -110,17 +65,7 @@ protected:
         tower->HeroInfo->TDProperty->Pos = slot;
         return tower;
     }
-    static FSMStateID StateOf(const RoleHandle& unit) {
-        auto state = unit->stateMachine->GetCurrentState();
-        return state ? state->ID() : FSMStateID::Null;
-    }
-    FSMStateID SceneState() const {
-        auto state = control->GetFSMMachine()->GetCurrentState();
-        return state ? state->ID() : FSMStateID::Null;
-    }
 
-    Handle<SceneObject> battleObject;
-    Handle<BattleSceneControl> control;
     BattleData data;
     std::shared_ptr<FBBattleScene> scene;
 };

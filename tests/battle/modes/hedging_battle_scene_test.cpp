@@ -125,11 +125,8 @@ TEST_F(HedgingTest, ACampWithoutAMaximumIsReportedAsZeroNotNaN) {
 }
 
 TEST_F(HedgingTest, WithoutTheHedgingMediatorTheBattleRunsUnreported) {
-    Game("AppFacade", "Reset");
-    auto steps = std::array{InvokeStack{.Name = "noMediators",
-                                        .invokeType = InvokeType::Field,
-                                        .param = std::make_shared<std::vector<Value>>(std::vector<Value>{true})}};
-    ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
+    CallGame("AppFacade", "Reset");
+    SetGameMember("AppFacade", "noMediators", InvokeType::Field, true);
     auto scene = MakeScene();
     scene->OnInit();
     Frames(kReportFrames * 2);
@@ -309,11 +306,11 @@ TEST_F(HedgingTest, TheBattleStartsWhenThePlotAnswersAndAtOnceWhenThereIsNoPlotT
     scene->OnInit();
     TakeNotes();
     EnumCoroutine::Instance().StartRoutine(scene->OnStart());
-    EXPECT_EQ(Game("PlotMediator", "LastCall").AsString(), "True:3107");
+    EXPECT_EQ(CallGame("PlotMediator", "LastCall").AsString(), "True:3107");
     EXPECT_FALSE(scene->WaitBattleStart());
     Frames(20);
     EXPECT_FALSE(scene->WaitBattleStart()) << "the plot has not answered";
-    Game("PlotMediator", "AnswerPlot");
+    CallGame("PlotMediator", "AnswerPlot");
     EXPECT_TRUE(scene->WaitBattleStart());
 
     // No stage record, or no plot mediator: the battle starts without the plot.
@@ -324,10 +321,7 @@ TEST_F(HedgingTest, TheBattleStartsWhenThePlotAnswersAndAtOnceWhenThereIsNoPlotT
     EXPECT_TRUE(noStage->WaitBattleStart());
 
     data->FBData = std::make_shared<PassData>();
-    auto steps = std::array{InvokeStack{.Name = "noMediators",
-                                        .invokeType = InvokeType::Field,
-                                        .param = std::make_shared<std::vector<Value>>(std::vector<Value>{true})}};
-    ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
+    SetGameMember("AppFacade", "noMediators", InvokeType::Field, true);
     auto noPlot = MakeScene();
     noPlot->battleSystemData = data;
     EnumCoroutine::Instance().StartRoutine(noPlot->OnStart());
@@ -447,10 +441,6 @@ protected:
         EXPECT_TRUE(scene);
         return scene;
     }
-    FSMStateID SceneState() const {
-        auto state = control->GetFSMMachine()->GetCurrentState();
-        return state ? state->ID() : FSMStateID::Null;
-    }
     static void Fell(const RoleHandle& camp) {
         camp->HeroInfo->SetHp(0);
         camp->GetFSMMachine().SetCurrentStateTransition(FSMStateTranstion::Die);
@@ -463,7 +453,7 @@ TEST_F(HedgingRun, TheBattleWaitsForThePlotPlaysWhileTheGameSendsUnitsAndEndsWhe
     EXPECT_EQ(TakeNotes(), "START_BATTLE_HEDGING|OPEN_FB_BATTLE_UI");
     Frames(30);
     EXPECT_EQ(SceneState(), FSMStateID::ReadyState) << "until the plot answers";
-    Game("PlotMediator", "AnswerPlot");
+    CallGame("PlotMediator", "AnswerPlot");
     Frames(4);
     EXPECT_EQ(SceneState(), FSMStateID::PlayingState);
     EXPECT_EQ(TakeNotes(), "OPEN_BATTLE_TWEEN|OPEN_BATTLE_TIME_UI");
@@ -491,10 +481,9 @@ TEST_F(HedgingRun, TheBattleClosesInEachOfItsStatesAndFromInsideTheFinishHook) {
         Manager().battleSystemData = data;
         Manager().hotBattleScene = hooks;
         hooks->calls.clear();
-        hooks->onFinish = nullptr;
+        hooks->insideFinish = nullptr;
         if (!control) {
-            battleObject = SceneObject::Create("Battle");
-            control = battleObject->AddComponent<BattleSceneControl>();
+            MakeBattleObject();
             Handle<SceneObject> camps = SceneObject::Create("Build_Default", &battleObject->transform());
             playerCampObject = Camp(camps, "PlayerBuild", {-6, 0, 0});
             enemyCampObject = Camp(camps, "EnemyBuild", {6, 0, 0});
@@ -503,12 +492,12 @@ TEST_F(HedgingRun, TheBattleClosesInEachOfItsStatesAndFromInsideTheFinishHook) {
         ASSERT_TRUE(scene);
         if (when == InReady) {
             Manager().OnClose();
-            Game("PlotMediator", "AnswerPlot"); // the plot answers a closed battle: nothing happens
+            CallGame("PlotMediator", "AnswerPlot"); // the plot answers a closed battle: nothing happens
             Frames(10);
             EXPECT_EQ(hooks->calls.size(), 0u);
             continue;
         }
-        Game("PlotMediator", "AnswerPlot");
+        CallGame("PlotMediator", "AnswerPlot");
         Frames(4);
         ASSERT_EQ(SceneState(), FSMStateID::PlayingState);
         if (when == InPlaying) {
@@ -517,7 +506,7 @@ TEST_F(HedgingRun, TheBattleClosesInEachOfItsStatesAndFromInsideTheFinishHook) {
             EXPECT_TRUE(hooks->calls.empty());
             continue;
         }
-        if (when == InFinishHook) hooks->onFinish = [] { BattleSystemManager::Instance().OnClose(); };
+        if (when == InFinishHook) hooks->insideFinish = [] { BattleSystemManager::Instance().OnClose(); };
         Fell(Front(scene->playerBuildingCtrls()));
         Frames(10);
         if (when == InEnd) {

@@ -4,6 +4,8 @@
 // spawn points named by group number), the building units, the towers' deep trigger boxes, the start, play and
 // finish, and the names the game reaches the scene by.
 
+#include "../core/battle_manager_fixture.h"
+#include "../core/scratch_content.h"
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
@@ -17,63 +19,40 @@
 #include "battle/units/role_control.h"
 #include "battle/units/role_order.h"
 #include "battle/units/steering.h"
-#include "common/resources/hot_data_context.h"
 #include "common/transform_helper.h"
-#include "engine/content.h"
 #include "engine/physics/collider.h"
-#include "engine/platform/resources.h"
 #include "engine/reflect.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "log_capture.h"
+#include "mode_test_units.h"
+#include "recording_hooks.h"
 #include "scripthost/adaptors.h"
 #include "scripthost/script_host_manager.h"
-#include "world_fixture.h"
-#include "mode_test_units.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace garrison {
 namespace {
 
 using testing::Groups;
 using testing::List;
-using testing::MarkState;
 
-class RecordingHooks : public IHotBattleScene {
+// The game's battle hooks, with the init call named by whether it carried data.
+class RecordingHooks : public testing::RecordingHooks {
 public:
-    std::vector<std::string> calls;
-    Value startCallback, finishScene, finishData;
-
-    void OnActorDie(const Value&, const Value&, const Value&) override { calls.push_back("OnActorDie"); }
-    void OnInit(const Value& scene, const Value& data) override {
+    void OnInit(const Value&, const Value& data) override {
         calls.push_back(data.IsNothing() || data.IsNull() ? "OnInit null" : "OnInit data");
     }
-    void OnStart(const Value&, const Value& callback) override {
-        calls.push_back("OnStart");
-        startCallback = callback;
-    }
-    void OnPlay(const Value&, const Value&) override { calls.push_back("OnPlay"); }
-    void OnFinish(const Value& scene, const Value& data) override {
-        calls.push_back("OnFinish");
-        finishScene = scene;
-        finishData = data;
-        if (insideFinish) insideFinish();
-    }
-    std::function<void()> insideFinish;
-    void AnswerStart() const { FromValue<std::function<void()>>(startCallback)(); }
 };
 
 // How many captured log lines hold `text`.
@@ -84,35 +63,21 @@ int Count(const testing::LogCapture& log, std::string_view text) {
     return n;
 }
 
-class InvadeModeTest : public testing::WorldTest {
+class InvadeModeTest : public testing::BattleManagerTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
+        BattleManagerTest::SetUp();
         data = std::make_shared<BattleSystemData>();
         data->battleType = BattleType::Invade;
         Manager().battleSystemData = data;
         scene = std::make_shared<InvadeBattleScene>(Manager());
         scene->battleSystemData = data;
     }
-    void TearDown() override {
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        ScriptHostManager::Reset();
-        WorldTest::TearDown();
-    }
-
-    static BattleSystemManager& Manager() { return BattleSystemManager::Instance(); }
 
     // A unit of a kind and side standing at `at`; walls and buildings aim at their attack slots when given any.
     static RoleHandle Unit(ActorType kind, bool isPlayer, Vector3 at = {}, std::vector<Vector3> slots = {}) {
-        RoleHandle unit = SceneObject::Create(isPlayer ? "player" : "enemy")->AddComponent<RoleControl>();
-        unit->transform().SetPosition(at);
+        RoleHandle unit = testing::SideUnit(kind, isPlayer, at);
         unit->centerObject = Handle<Transform>(&unit->transform());
-        auto record = std::make_shared<PersonProperty>();
-        record->AcotrType = kind;
-        record->IsPlayer = isPlayer;
-        unit->HeroInfo = record;
         if (!slots.empty()) unit->atkPosArr = std::make_shared<std::vector<Vector3>>(std::move(slots));
         return unit;
     }
@@ -383,8 +348,7 @@ TEST_F(InvadeModeTest, TheCatalogMakesTheSceneAndTheGameReachesItsFieldsByName) 
 class InvadeBattleRunTest : public InvadeModeTest {
 protected:
     void Start() {
-        Handle<SceneObject> battle = SceneObject::Create("Battle");
-        control = battle->AddComponent<BattleSceneControl>();
+        MakeBattleObject();
         testing::LogCapture log;
         Manager().StartInvadeBattleScene();
         opened = log.Contains("OPEN_INVADE_BATTLE_UI");
@@ -402,12 +366,6 @@ protected:
             if (auto machine = control->GetFSMMachine()) machine->FSMStateUpdate();
         }
     }
-    FSMStateID SceneState() const {
-        auto state = control->GetFSMMachine()->GetCurrentState();
-        return state ? state->ID() : FSMStateID::Null;
-    }
-
-    Handle<BattleSceneControl> control;
     bool opened = false;
 };
 
@@ -481,21 +439,13 @@ TEST_F(InvadeBattleRunTest, TheBattleClosesInEachStateAndFromInsideTheFinishHook
 // folder holding the building template "101".
 class InvadeLayoutTest : public InvadeModeTest {
 public:
-    static std::filesystem::path Root() {
-        return std::filesystem::temp_directory_path() / ("garrison_invade_" + std::to_string(::getpid()));
-    }
+    static std::filesystem::path Root() { return testing::ScratchFolder("garrison_invade"); }
 
 protected:
     void SetUp() override {
         InvadeModeTest::SetUp();
-        previousRoot_ = Content::Root();
-        std::filesystem::remove_all(Root());
-        const std::filesystem::path builds = Root() / "Resources" / "HotUpdate" / InvadeBattleScene::kBuildFolder;
-        std::filesystem::create_directories(builds);
-        std::ofstream(builds / "101.template.json", std::ios::binary) << R"({"components": []})";
-        Content::SetRoot(Root());
-        Resources::Clear();
-        HotDataContext::IsHotUpdate = false;
+        content_.Install(Root());
+        testing::WriteTemplate(Root(), std::string(InvadeBattleScene::kBuildFolder) + "101");
 
         screen = SceneObject::Create("BattleScreen");
         for (const char* holder : {"Build", "TDPoints", "EnemyPoints"})
@@ -509,9 +459,7 @@ protected:
     }
     void TearDown() override {
         InvadeModeTest::TearDown();
-        Resources::Clear();
-        Content::SetRoot(previousRoot_);
-        std::filesystem::remove_all(Root());
+        content_.Restore();
     }
 
     static std::shared_ptr<PosInfo> Pos(float x, float y, float z = 0) {
@@ -537,7 +485,7 @@ protected:
     std::shared_ptr<PBInvadeSceneInfoProperty> info;
 
 private:
-    std::filesystem::path previousRoot_;
+    testing::ScratchContent content_;
 };
 
 TEST_F(InvadeLayoutTest, BuildingsTowerSpotsAndSpawnPointsArePlacedAndIdsWithoutAPositionAreSkipped) {

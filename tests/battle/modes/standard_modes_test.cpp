@@ -90,8 +90,7 @@ protected:
         Frames(1);
         // The close takes the battle's scene with it: the next battle gets a new one.
         if (battleObject) DestroyImmediate(battleObject.Raw());
-        battleObject = SceneObject::Create("Battle");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        MakeBattleObject();
         Manager().battleSystemData = data;
     }
 };
@@ -217,7 +216,7 @@ TEST_F(StandardModes, ABattleClosesInEachOfItsStatesAndFromInsideTheFinishHook) 
         for (When when : {InSetUp, InReady, InPlaying, InEnd, InFinishHook}) {
             SCOPED_TRACE(::testing::Message() << mode.name << ", close " << when);
             std::shared_ptr<RecordingHooks> hooks = InstallHooks();
-            if (when == InFinishHook) hooks->onFinish = [] { Manager().OnClose(); };
+            if (when == InFinishHook) hooks->insideFinish = [] { Manager().OnClose(); };
             std::shared_ptr<ModeScene> scene = Start(mode);
             ASSERT_TRUE(scene);
             GiveGroups(*scene);

@@ -1,6 +1,7 @@
 // The team copy: its skill set-up and per-batch enemy skills, the batch keys, the team fight's tilt at every
 // batch start, and the finish hook, also when the game closes the battle from inside it.
 
+#include "../core/skill_records.h"
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_control.h"
 #include "battle/modes/mode_catalog.h"
@@ -13,11 +14,7 @@
 namespace garrison {
 namespace {
 
-SkillRecord Skill(int id) {
-    auto skill = std::make_shared<PBSkillProperty>();
-    skill->Id = id;
-    return skill;
-}
+using testing::Skill;
 
 SkillList Skills(std::vector<int> ids) {
     auto list = std::make_shared<std::vector<SkillRecord>>();
@@ -198,7 +195,7 @@ TEST_F(TeamCopyModeTest, TheFinishHandsTheSceneAndNoDataToTheHooksWhenThereAreAn
     scene->OnFinish(); // no hooks: nothing to call
     EXPECT_EQ(Time::timeScale(), 1);
 
-    auto hooks = std::make_shared<testing::WaveHooks>();
+    auto hooks = std::make_shared<testing::RecordingHooks>();
     Manager().hotBattleScene = hooks;
     scene->OnFinish();
     ASSERT_EQ(hooks->calls, (std::vector<std::string>{"OnFinish"}));
@@ -211,8 +208,8 @@ TEST_F(TeamCopyModeTest, TheGameMayCloseTheBattleFromInsideTheFinishHook) {
     Wave(1, {Enemy(1, 501)});
     Batches(2);
     Start(BattleType::Team);
-    auto hooks = std::make_shared<testing::WaveHooks>();
-    hooks->closeOnFinish = true;
+    auto hooks = std::make_shared<testing::RecordingHooks>();
+    hooks->insideFinish = [] { BattleSystemManager::Instance().OnClose(); };
     Manager().hotBattleScene = hooks;
     ClearWave();
     scene->WaitBattleEnd(); // a batch is pending

@@ -2,6 +2,7 @@
 // the nearest tower, active units, removal with the troop counters, the enemy top bar, help soldiers and the
 // end rule.
 
+#include "../core/battle_manager_fixture.h"
 #include "battle/core/battle_notify.h"
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
@@ -10,9 +11,8 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "log_capture.h"
-#include "scripthost/script_host_manager.h"
-#include "world_fixture.h"
 #include "mode_test_units.h"
+#include "scripthost/script_host_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +28,10 @@ using testing::MarkState;
 
 using testing::LogCapture;
 
-class TestBattleRulesTest : public testing::WorldTest {
+class TestBattleRulesTest : public testing::BattleManagerTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
+        BattleManagerTest::SetUp();
         scene = SceneObject::Create("Battle")->AddComponent<TestBattleScene>();
         scene->battleSystemData = std::make_shared<BattleSystemData>();
         for (RoleList* list : {&scene->playerHeroRoles_, &scene->enemyHeroRoles_, &scene->playerSoldierRoles_,
@@ -43,21 +41,11 @@ protected:
         scene->playerRoleMap_ = Groups({});
         scene->enemyRoleMap_ = Groups({});
     }
-    void TearDown() override {
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        WorldTest::TearDown();
-    }
-
     static RoleHandle Unit(ActorType kind, bool isPlayer, int group = 0, int index = -1, Vector3 at = {}) {
-        RoleHandle unit = SceneObject::Create(isPlayer ? "player" : "enemy")->AddComponent<RoleControl>();
-        unit->transform().SetPosition(at);
+        RoleHandle unit = testing::SideUnit(kind, isPlayer, at);
         unit->cacheTransform = &unit->transform();
-        auto record = std::make_shared<PersonProperty>();
-        record->AcotrType = kind;
-        record->IsPlayer = isPlayer;
-        record->Group = group;
-        record->HeroProperty = std::make_shared<HeroProperty>();
-        unit->HeroInfo = record;
+        unit->HeroInfo->Group = group;
+        unit->HeroInfo->HeroProperty = std::make_shared<HeroProperty>();
         unit->Index = index;
         unit->stateMachine = std::make_shared<FSMStateManager<RoleControl>>(unit);
         for (FSMStateID id : {FSMStateID::IdleState, FSMStateID::WaitAnimationState, FSMStateID::ReadyState})
@@ -67,14 +55,7 @@ protected:
     // A unit filed as the set-up files it: its group list, its kind's list and its side's list.
     RoleHandle File(ActorType kind, bool isPlayer, int group, int index = -1, Vector3 at = {}) {
         RoleHandle unit = Unit(kind, isPlayer, group, index, at);
-        RoleMap& map = isPlayer ? scene->playerRoleMap_ : scene->enemyRoleMap_;
-        RoleList& inGroup = (*map)[group];
-        if (!inGroup) inGroup = List();
-        inGroup->push_back(unit);
-        (kind == ActorType::Hero ? (isPlayer ? scene->playerHeroRoles_ : scene->enemyHeroRoles_)
-                                 : (isPlayer ? scene->playerSoldierRoles_ : scene->enemySoldierRoles_))
-            ->push_back(unit);
-        (isPlayer ? scene->playerRoles_ : scene->enemyRoles_)->push_back(unit);
+        testing::FileUnit(*scene, unit);
         return unit;
     }
     RoleHandle Tower(Vector3 at, float size = 0) {

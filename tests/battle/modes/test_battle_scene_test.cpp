@@ -2,6 +2,8 @@
 // test tool, a missing skill file, and the whole battle through the manager's test routine, without a game
 // assembly and with the hedging game side answering the notifications.
 
+#include "../core/battle_manager_fixture.h"
+#include "../core/game_calls.h"
 #include "../core/spawn_scene.h"
 #include "battle/core/battle_notify.h"
 #include "battle/core/battle_scene_control.h"
@@ -13,7 +15,6 @@
 #include "battle/modes/test_battle_scene.h"
 #include "battle/skills/skill_editor_tools.h"
 #include "battle/units/role_control.h"
-#include "common/object_pool.h"
 #include "common/resources/hot_data_context.h"
 #include "engine/message_codec.h"
 #include "engine/platform/application.h"
@@ -21,13 +22,11 @@
 #include "engine/transform.h"
 #include "log_capture.h"
 #include "scripthost/script_host_manager.h"
-#include "test_files.h"
 #include "world_fixture.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,7 +38,6 @@ namespace garrison {
 namespace {
 
 using testing::LogCapture;
-using testing::ReadBytes;
 using testing::SpawnScene;
 
 constexpr int kTestedSkill = 141020;
@@ -65,20 +63,17 @@ SkillRecord Record(int id, int level, int type) {
     return skill;
 }
 
-class TestBattleSceneTest : public testing::WorldTest {
+class TestBattleSceneTest : public testing::BattleManagerTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
+        BattleManagerTest::SetUp();
         const std::string temp = std::filesystem::temp_directory_path().string();
         if (HotDataContext::FileReadPath().rfind(temp, 0) != 0)
             GTEST_SKIP() << "the hot folder " << HotDataContext::FileReadPath() << " is outside " << temp;
         WriteSkillFile({Record(kSecondSkill, 1, 2), Record(kSecondSkill, 5, 0), Record(kTestedSkill, 1, 9)});
 
         // The battle scene: its controller, the map, the three point holders with their anchors.
-        battleObject = SceneObject::Create("Battle");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        MakeBattleObject();
         SceneObject::Create("Map", &battleObject->transform());
         for (const char* holder : {"PlayerPoints", "EnemyPoints", "TDPoints"}) {
             Handle<SceneObject> points = SceneObject::Create(holder, &battleObject->transform());
@@ -97,11 +92,7 @@ protected:
         for (int model : {110006, 151001, 110001, 110071, 220201, 151202})
             (*cache->ActorMap)[fmt::format("Actor{}", model)] =
                 SpawnScene::UnitTemplate(fmt::format("Model{}", model), SpawnScene::kSoldierBox);
-        for (const char* kind : {"Hero", "Solider"}) {
-            const std::string name = fmt::format("yan_10001_{}", kind);
-            if (!ObjectPool::Instance().ExsitPrefab(name))
-                ObjectPool::Instance().AddPrefab(name, SceneObject::Create(name, &SpawnScene::Holder()->transform()), 200);
-        }
+        SpawnScene::WarmDustEffects("10001");
 
         tool = SceneObject::Create("SkillTool")->AddComponent<SkillTestTool>();
         tool->ID = kTestedSkill;
@@ -109,10 +100,8 @@ protected:
         tool->Type = 3;
     }
     void TearDown() override {
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        ScriptHostManager::Reset();
+        BattleManagerTest::TearDown();
         std::filesystem::remove(HotTablePath("PBSkill"));
-        WorldTest::TearDown();
     }
 
     static void WriteSkillFile(std::vector<SkillRecord> records) {
@@ -121,13 +110,6 @@ protected:
         const std::filesystem::path file = HotTablePath("PBSkill");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << Serialize(table);
-    }
-
-    static BattleSystemManager& Manager() { return BattleSystemManager::Instance(); }
-
-    FSMStateID SceneState() const {
-        auto state = control->GetFSMMachine() ? control->GetFSMMachine()->GetCurrentState() : nullptr;
-        return state ? state->ID() : FSMStateID::Null;
     }
 
     void StepScene() const { control->GetFSMMachine()->FSMStateUpdate(); }
@@ -143,8 +125,7 @@ protected:
         return scene.isLoadFinish;
     }
 
-    Handle<SceneObject> battleObject, wall;
-    Handle<BattleSceneControl> control;
+    Handle<SceneObject> wall;
     Handle<SkillTestTool> tool;
 };
 
@@ -345,13 +326,8 @@ TEST_F(TestBattleSceneTest, AClosedBattleMakesNoUnitsWhileItLoadsAndIsLeftAsItWa
 #ifdef GARRISON_HEDGING_GAME_FIXTURE
 // The hedging game side's facade records the notifications and runs the opening callback at once.
 TEST_F(TestBattleSceneTest, WithAGameItsFacadeHearsTheOpeningAndTheTopBarAndTheBattleIsWon) {
-    ScriptHostManager::InstanceAppDomain(ReadBytes(GARRISON_HEDGING_GAME_FIXTURE),
-                                         ReadBytes(std::string(GARRISON_HEDGING_GAME_FIXTURE) + ".mdb"));
-    auto call = [](const char* method) {
-        auto steps = std::array{InvokeStack{.Name = method, .invokeType = InvokeType::Method,
-                                            .param = std::make_shared<std::vector<Value>>()}};
-        return ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
-    };
+    testing::LoadGame(GARRISON_HEDGING_GAME_FIXTURE);
+    auto call = [](const char* method) { return testing::CallGame("AppFacade", method); };
     call("Reset");
     LogCapture log;
     TestBattleScene* scene = StartTest();

@@ -4,6 +4,7 @@
 // manager's starter (set-up, open-UI notification, Ready). No driver runs, so the units stand still and the
 // test polls the end rule itself; the frames run the delayed calls, the camera tween and the spawn routine.
 
+#include "../core/battle_manager_fixture.h"
 #include "../core/spawn_scene.h"
 #include "battle/core/battle_scene_control.h"
 #include "battle/core/battle_system_data.h"
@@ -15,9 +16,9 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "log_capture.h"
+#include "recording_hooks.h"
 #include "scripthost/adaptors.h"
 #include "scripthost/script_host_manager.h"
-#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,34 +31,13 @@
 
 namespace garrison::testing {
 
-// The game's battle hooks: records the calls; a test may close the battle from inside the finish hook.
-class WaveHooks : public IHotBattleScene {
-public:
-    std::vector<std::string> calls;
-    Value finishScene, finishData;
-    bool closeOnFinish = false;
-
-    void OnActorDie(const Value&, const Value&, const Value&) override { calls.push_back("OnActorDie"); }
-    void OnInit(const Value&, const Value&) override { calls.push_back("OnInit"); }
-    void OnStart(const Value&, const Value&) override { calls.push_back("OnStart"); }
-    void OnPlay(const Value&, const Value&) override { calls.push_back("OnPlay"); }
-    void OnFinish(const Value& scene, const Value& data) override {
-        calls.push_back("OnFinish");
-        finishScene = scene;
-        finishData = data;
-        if (closeOnFinish) BattleSystemManager::Instance().OnClose();
-    }
-};
-
 template <class Mode>
-class WaveTest : public WorldTest {
+class WaveTest : public BattleManagerTest {
 protected:
     static constexpr int kFramesPerSecond = 45;
 
     void SetUp() override {
-        WorldTest::SetUp();
-        ScriptHostManager::Reset();
-        if (BattleSystemManager* old = BattleSystemManager::Current()) old->OnClose();
+        BattleManagerTest::SetUp();
         data = std::make_shared<BattleSystemData>();
         data->BackGroundImg = "10000";
         data->BattleTime = std::make_shared<BattleTimeData>();
@@ -67,13 +47,8 @@ protected:
     }
     void TearDown() override {
         scene.reset();
-        if (BattleSystemManager* current = BattleSystemManager::Current()) current->OnClose();
-        ScriptHostManager::Reset();
-        Time::SetTimeScale(1);
-        WorldTest::TearDown();
+        BattleManagerTest::TearDown();
     }
-
-    static BattleSystemManager& Manager() { return BattleSystemManager::Instance(); }
 
     static ActorList Entries(std::vector<std::shared_ptr<ActorProperty>> entries) {
         return std::make_shared<std::vector<std::shared_ptr<ActorProperty>>>(std::move(entries));
@@ -93,8 +68,7 @@ protected:
     void Start(BattleType type, SceneRef made = nullptr) {
         data->battleType = type;
         Manager().battleSystemData = data;
-        battleObject = SceneObject::Create("Battle");
-        control = battleObject->AddComponent<BattleSceneControl>();
+        MakeBattleObject();
         for (auto [name, x] : {std::pair{"PlayerPoints", -3.0f}, std::pair{"EnemyPoints", 3.0f}}) {
             Handle<RoleSpawn> holder = SpawnScene::PointHolder(name, x);
             holder->transform().SetParent(&battleObject->transform());
@@ -132,31 +106,12 @@ protected:
                 count += static_cast<int>(entry.second->size());
         return count;
     }
-    static FSMStateID StateOf(const RoleHandle& unit) {
-        auto state = unit->stateMachine ? unit->stateMachine->GetCurrentState() : nullptr;
-        return state ? state->ID() : FSMStateID::Null;
-    }
     // Runs frames for `seconds` (of real time: frames are 1/45 s each), and one more.
     static void Run(float seconds) { Frames(static_cast<int>(std::ceil(seconds * kFramesPerSecond)) + 1); }
     // The whole of a scheduled wave: the 2 s delay, then every group's 0.7 s at time scale 0, and a few frames
     // for the steps to fall due.
     static void RunWave(int groups) {
         Run(WaveBattleScene::kNextWaveDelay + groups * WaveBattleScene::kGroupSpawnSeconds + 0.2f);
-    }
-
-    // Runs `n` frames and, as the battle's driver does, updates the scene state machine on every second one. The
-    // units are not stepped.
-    void Drive(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frames(1);
-            if (i % 2 == 1 && control && control->isActiveAndEnabled())
-                if (auto machine = control->GetFSMMachine()) machine->FSMStateUpdate();
-        }
-    }
-    FSMStateID SceneState() const {
-        auto machine = control ? control->GetFSMMachine() : nullptr;
-        auto state = machine ? machine->GetCurrentState() : nullptr;
-        return state ? state->ID() : FSMStateID::Null;
     }
 
     // When a test closes a wave battle: in each state of the scene machine, while the next wave waits for its
@@ -169,8 +124,8 @@ protected:
     void CloseAndRunOn(BattleType type, CloseAt at, const std::function<int()>& counter, int finishHooked) {
         Wave(0, {Enemy(0, 500)});
         Wave(1, {Enemy(1, 501), Enemy(2, 502), Enemy(3, 503)});
-        auto hooks = std::make_shared<WaveHooks>();
-        hooks->closeOnFinish = at == CloseAt::InsideFinishHook;
+        auto hooks = std::make_shared<RecordingHooks>();
+        if (at == CloseAt::InsideFinishHook) hooks->insideFinish = [] { BattleSystemManager::Instance().OnClose(); };
         Manager().hotBattleScene = hooks;
         Start(type);
         auto close = [] { BattleSystemManager::Instance().OnClose(); };
@@ -226,8 +181,6 @@ protected:
     }
 
     BattleData data;
-    Handle<SceneObject> battleObject;
-    Handle<BattleSceneControl> control;
     Handle<CameraControl> camera;
     std::shared_ptr<Mode> scene;
 };

@@ -10,6 +10,7 @@
 #include "battle/units/arm_controls.h"
 #include "common/language_mgr.h"
 #include "common/resources/hot_data_context.h"
+#include "counting_areas.h"
 #include "engine/content.h"
 #include "engine/platform/resources.h"
 #include "engine/reflect.h"
@@ -36,33 +37,8 @@ namespace {
 constexpr int kCountedArea = 906;
 constexpr int kNoPointArea = 907;
 constexpr int kHandAimed = 3;
-int releases = 0;
-int misses = 0;
-
-// An area that always finds its point and counts the releases that reach it.
-class CountingArea : public ISkillArea {
-public:
-    bool ReleasePos(Vector3Box& posObj, Vector3Box&) override {
-        if (!posObj) {
-            ++releases;
-            posObj = std::make_shared<Vector3Ref>();
-        }
-        return true;
-    }
-    RoleList AreaRole() override { return std::make_shared<std::vector<RoleHandle>>(); }
-    void Init(SkillRecord, RoleHandle, bool) override {}
-};
-
-// An area that never finds a point.
-class NoPointArea : public ISkillArea {
-public:
-    bool ReleasePos(Vector3Box&, Vector3Box&) override {
-        ++misses;
-        return false;
-    }
-    RoleList AreaRole() override { return nullptr; }
-    void Init(SkillRecord, RoleHandle, bool) override {}
-};
+using testing::CountingArea;
+using testing::NoPointArea;
 
 // The battle interface on an 800 x 600 overlay canvas "Canvas" that takes pointer hits: "BattleUI/CountrySkill"
 // with four buttons in a row along the bottom, templates of our own for the drag cursor and the popup effect, and
@@ -71,11 +47,9 @@ class SkillButtonTest : public testing::SkillTest {
 protected:
     void SetUp() override {
         SkillTest::SetUp();
-        releases = misses = 0;
-        SKillAreaFactory::Register(kCountedArea,
-                                   [] { return std::shared_ptr<ISkillArea>(std::make_shared<CountingArea>()); });
-        SKillAreaFactory::Register(kNoPointArea,
-                                   [] { return std::shared_ptr<ISkillArea>(std::make_shared<NoPointArea>()); });
+        CountingArea::releases = NoPointArea::misses = 0;
+        testing::RegisterArea<CountingArea>(kCountedArea);
+        testing::RegisterArea<NoPointArea>(kNoPointArea);
         previousRoot_ = Content::Root();
         hotUpdate_ = HotDataContext::IsHotUpdate;
         HotDataContext::IsHotUpdate = false;
@@ -105,9 +79,7 @@ protected:
             text->raycastTarget = false;
             button->lvLimmit->SetActive(false);
         }
-        BattleSystemManager& manager = BattleSystemManager::Instance();
-        manager.playerSkillManager = std::make_shared<SkillManager>(true);
-        manager.enemySkillManager = std::make_shared<SkillManager>(false);
+        NewSchedulers();
     }
     void TearDown() override {
         LanguageMgr::dicLanguage.clear();
@@ -148,21 +120,8 @@ protected:
     }
 
     static SkillRecord Job(int id, int open, float aloneCD, int area = kCountedArea) {
-        SkillRecord skill = Skill(id);
-        skill->Open = open;
-        skill->AloneCD = aloneCD;
-        skill->SelectAreaType = area;
-        skill->BeatCount = 1;
-        skill->HarmRepeat = 1;
-        return skill;
+        return SkillTest::Job(id, open, aloneCD, area);
     }
-    static std::shared_ptr<ActorSkillData> Side(std::vector<SkillRecord> jobs) {
-        auto data = std::make_shared<ActorSkillData>();
-        *data->JobSkillList = std::move(jobs);
-        return data;
-    }
-    static SkillManager& Player() { return *BattleSystemManager::Instance().playerSkillManager; }
-    static SkillManager& Enemy() { return *BattleSystemManager::Instance().enemySkillManager; }
     static Vector3& DropPoint() { return BattleSystemManager::Instance().battleSystemData->mousePosition; }
     Vector2 IconCentre(const SkillControl& control, int button) const {
         return CentreOf(control.skillList[static_cast<size_t>(button)]->icon->sceneObject());
@@ -186,23 +145,23 @@ TEST_F(SkillButtonTest, APressReleasesTheSkillOnlyOnceItsCooldownIsOver) {
     const Vector2 at = IconCentre(*control, 0);
 
     Click(at);
-    EXPECT_EQ(releases, 0) << "pressed while the cooldown runs";
+    EXPECT_EQ(CountingArea::releases, 0) << "pressed while the cooldown runs";
     EXPECT_TRUE(control->skillList[0]->mask->sceneObject().activeSelf());
 
     Seconds(3.1f);
     EXPECT_FALSE(control->skillList[0]->mask->sceneObject().activeSelf());
-    EXPECT_EQ(releases, 0) << "manual mode: a ready skill waits for its button";
+    EXPECT_EQ(CountingArea::releases, 0) << "manual mode: a ready skill waits for its button";
     Click(at);
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(CountingArea::releases, 1);
     EXPECT_GT(skill->curPrivateCD, 2.9f); // a release that counts restarts the cooldown
     Click(at);
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(CountingArea::releases, 1);
     Seconds(0.1f);
     EXPECT_TRUE(control->skillList[0]->mask->sceneObject().activeSelf());
 
     // The game's plot releases through the control itself, which does not wait.
     control->ReleaseSkill(skill);
-    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(CountingArea::releases, 2);
 }
 
 TEST_F(SkillButtonTest, ALockedButtonShowsItsOpeningLevelAndIgnoresPresses) {
@@ -220,7 +179,7 @@ TEST_F(SkillButtonTest, ALockedButtonShowsItsOpeningLevelAndIgnoresPresses) {
     Seconds(1);
     Click(IconCentre(*control, 0));
     button->SkillOnClick();
-    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(CountingArea::releases, 0);
 }
 
 TEST_F(SkillButtonTest, AHandAimedSkillIsDroppedWhereThePointerLetGoWithACursorFollowingTheDrag) {
@@ -281,13 +240,13 @@ TEST_F(SkillButtonTest, ASkillWithoutCooldownShowsReadyAndWaitsForItsButtonOnEit
     Player().Start();
     Enemy().Start();
     Seconds(1); // twenty ticks
-    EXPECT_EQ(releases, 0) << "released on every tick";
+    EXPECT_EQ(CountingArea::releases, 0) << "released on every tick";
     Handle<HeroSkillManager> button = control->skillList[0];
     EXPECT_FALSE(button->mask->sceneObject().activeSelf());
     EXPECT_EQ(button->mask->fillAmount(), 0) << "not a NaN fill";
     Click(IconCentre(*control, 0));
     Click(IconCentre(*control, 0));
-    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(CountingArea::releases, 2);
 }
 
 TEST_F(SkillButtonTest, SkillsBeyondTheButtonsAreRegisteredAndTickWithoutAButton) {
@@ -373,10 +332,10 @@ TEST_F(EnergyTest, AFullBarWaitsForTheCooldownAndTheEndOfASilence) {
     item->UpdateEnergySkillBar(1);
     Player().Start();
     Seconds(0.6f);
-    EXPECT_EQ(releases, 0) << "the private cooldown still runs";
+    EXPECT_EQ(CountingArea::releases, 0) << "the private cooldown still runs";
     EXPECT_FALSE(PopupShown());
     Seconds(0.5f);
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(CountingArea::releases, 1);
     EXPECT_EQ(value->fillAmount(), 0);
     EXPECT_EQ(Energy(), 0);
     EXPECT_TRUE(PopupShown());
@@ -385,11 +344,11 @@ TEST_F(EnergyTest, AFullBarWaitsForTheCooldownAndTheEndOfASilence) {
     item->UpdateEnergySkillBar(1);
     hero->HeroInfo->BuffProperty->DontSkill = true;
     Seconds(1.5f);
-    EXPECT_EQ(releases, 1) << "silenced";
+    EXPECT_EQ(CountingArea::releases, 1) << "silenced";
     EXPECT_EQ(value->fillAmount(), 1) << "a silenced hero keeps its bar";
     hero->HeroInfo->BuffProperty->DontSkill = false;
     Seconds(0.06f);
-    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(CountingArea::releases, 2);
 }
 
 TEST_F(EnergyTest, TheEnergyIsSpentWhetherOrNotTheSkillFindsSomethingToActOn) {
@@ -437,7 +396,7 @@ TEST_F(EnergyTest, TheSkillLeavesTheSchedulerOnceTheHeroOrTheBarIsGone) {
         Player().Start();
         Seconds(0.2f);
         EXPECT_TRUE(Player().otherListSkill->empty());
-        EXPECT_EQ(releases, 0);
+        EXPECT_EQ(CountingArea::releases, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "battle/skills/hero_skill_manager.h"
 #include "battle/skills/skill_area.h"
 #include "battle/skills/skill_behavior.h"
+#include "counting_areas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "skill_fixture.h"
@@ -13,33 +14,17 @@ namespace garrison {
 namespace {
 
 constexpr int kCountedArea = 902;
-int releases = 0;
-
-// An area that always finds its point and counts the releases that reach it.
-class CountingArea : public ISkillArea {
-public:
-    bool ReleasePos(Vector3Box& posObj, Vector3Box&) override {
-        if (!posObj) {
-            ++releases;
-            posObj = std::make_shared<Vector3Ref>();
-        }
-        return true;
-    }
-    RoleList AreaRole() override { return std::make_shared<std::vector<RoleHandle>>(); }
-    void Init(SkillRecord, RoleHandle, bool) override {}
-};
+using testing::CountingArea;
+using testing::NoPointArea;
 
 class SkillControlTest : public testing::SkillTest {
 protected:
     void SetUp() override {
         SkillTest::SetUp();
-        releases = 0;
-        SKillAreaFactory::Register(kCountedArea,
-                                   [] { return std::shared_ptr<ISkillArea>(std::make_shared<CountingArea>()); });
+        CountingArea::releases = 0;
+        testing::RegisterArea<CountingArea>(kCountedArea);
         // The battle interface's country-skill bar, its buttons made out of name order.
-        Handle<SceneObject> canvas = SceneObject::Create("Canvas", nullptr, true);
-        Handle<SceneObject> ui = SceneObject::Create("BattleUI", &canvas->transform(), true);
-        Handle<SceneObject> bar = SceneObject::Create("CountrySkill", &ui->transform(), true);
+        Handle<SceneObject> bar = CountrySkillBar();
         for (const char* name : {"2", "0", "3", "1"}) {
             Handle<SceneObject> object = SceneObject::Create(name, &bar->transform(), true);
             Handle<HeroSkillManager> button = object->AddComponent<HeroSkillManager>();
@@ -49,28 +34,10 @@ protected:
             SceneObject::Create("text", &button->lvLimmit->transform(), true)->AddComponent<Text>();
             button->lvLimmit->SetActive(false);
         }
-        BattleSystemManager& manager = BattleSystemManager::Instance();
-        manager.playerSkillManager = std::make_shared<SkillManager>(true);
-        manager.enemySkillManager = std::make_shared<SkillManager>(false);
+        NewSchedulers();
     }
 
-    static SkillRecord Job(int id, int open, float aloneCD) {
-        SkillRecord skill = Skill(id);
-        skill->Open = open;
-        skill->AloneCD = aloneCD;
-        skill->SelectAreaType = kCountedArea;
-        skill->BeatCount = 1;
-        skill->HarmRepeat = 1;
-        return skill;
-    }
-    static std::shared_ptr<ActorSkillData> Side(std::vector<SkillRecord> jobs, std::vector<SkillRecord> mounts = {}) {
-        auto data = std::make_shared<ActorSkillData>();
-        *data->JobSkillList = std::move(jobs);
-        *data->MountSkillList = std::move(mounts);
-        return data;
-    }
-    static SkillManager& Player() { return *BattleSystemManager::Instance().playerSkillManager; }
-    static SkillManager& Enemy() { return *BattleSystemManager::Instance().enemySkillManager; }
+    static SkillRecord Job(int id, int open, float aloneCD) { return SkillTest::Job(id, open, aloneCD, kCountedArea); }
 };
 
 TEST_F(SkillControlTest, TheRatioIsTheShareLeftOfTheLongerRunningCooldown) {
@@ -123,50 +90,37 @@ TEST_F(SkillControlTest, EnemySkillsGoOffWhenReadyAndPlayerSkillsWaitForTheirBut
     Player().Start();
     Enemy().Start();
     Seconds(8.2f);
-    EXPECT_EQ(releases, 1); // the enemy's, at 8 s; the player's waits in manual mode
+    EXPECT_EQ(CountingArea::releases, 1); // the enemy's, at 8 s; the player's waits in manual mode
     Handle<HeroSkillManager> button = control->skillList[0];
     EXPECT_FALSE(button->mask->sceneObject().activeSelf()); // ready: no cooldown cover
     SkillDataRef playerSkill = Player().otherListSkill->front();
     EXPECT_TRUE(playerSkill->IsReady());
 
     button->SkillOnClick();
-    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(CountingArea::releases, 2);
     EXPECT_EQ(playerSkill->curPrivateCD, 3); // a release that counts restarts the cooldown
     Seconds(0.1f);
     EXPECT_TRUE(button->mask->sceneObject().activeSelf());
     EXPECT_NEAR(button->mask->fillAmount(), 0.97f, 0.03f);
     Seconds(8);
-    EXPECT_EQ(releases, 3); // the enemy's again at 16 s
+    EXPECT_EQ(CountingArea::releases, 3); // the enemy's again at 16 s
 }
-
-// An area that never finds a point and counts how often it was asked.
-int misses = 0;
-class NoPointArea : public ISkillArea {
-public:
-    bool ReleasePos(Vector3Box&, Vector3Box&) override {
-        ++misses;
-        return false;
-    }
-    RoleList AreaRole() override { return nullptr; }
-    void Init(SkillRecord, RoleHandle, bool) override {}
-};
 
 TEST_F(SkillControlTest, ASkillThatFindsNoPointStaysReadyAndIsTriedOnEveryTick) {
     constexpr int kNoPointArea = 904;
-    misses = 0;
-    SKillAreaFactory::Register(kNoPointArea,
-                               [] { return std::shared_ptr<ISkillArea>(std::make_shared<NoPointArea>()); });
+    NoPointArea::misses = 0;
+    testing::RegisterArea<NoPointArea>(kNoPointArea);
     auto control = std::make_shared<SkillControl>();
     SkillRecord nowhere = Job(21, 1, 1);
     nowhere->SelectAreaType = kNoPointArea;
     control->InitJobSkill(nullptr, Side({nowhere}));
     Enemy().Start();
     Seconds(1.15f); // ready at 1 s, tried on the first tick after
-    EXPECT_GE(misses, 1);
-    EXPECT_LE(misses, 2);
+    EXPECT_GE(NoPointArea::misses, 1);
+    EXPECT_LE(NoPointArea::misses, 2);
     Seconds(1);
     // A release that does not count leaves the cooldown over, so every tick (one in three frames) tries again.
-    EXPECT_GE(misses, 14);
+    EXPECT_GE(NoPointArea::misses, 14);
     EXPECT_TRUE(Enemy().otherListSkill->front()->IsReady());
 }
 
@@ -176,7 +130,7 @@ TEST_F(SkillControlTest, TheStoryCopyOpensThePlotForTheFirstReadySkillInsteadOfR
     Player().Start();
     Seconds(1.1f);
     EXPECT_FALSE(control->IsFirstInvoke);
-    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(CountingArea::releases, 0);
 }
 
 TEST_F(SkillControlTest, ATeamBattleShowsOnlyTheLocalMembersSkillAndReleasesEveryMembersWhenReady) {
@@ -196,7 +150,7 @@ TEST_F(SkillControlTest, ATeamBattleShowsOnlyTheLocalMembersSkillAndReleasesEver
 
     Player().Start();
     Seconds(2.1f);
-    EXPECT_EQ(releases, 3);
+    EXPECT_EQ(CountingArea::releases, 3);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // The skill tests' world: the real engine headless on simulated frames of 1/45 s, units made in code, and skill
 // records built field by field.
 
+#include "../core/skill_records.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/game_data.h"
 #include "battle/core/unit_records.h"
 #include "battle/skills/skill_behavior.h"
+#include "battle/skills/skill_manager.h"
 #include "battle/units/role_control.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
@@ -29,12 +31,42 @@ protected:
     // Runs the frames that make up `seconds` of game time (rounded up).
     static void Seconds(float seconds) { Frames(static_cast<int>(std::ceil(seconds / kFrame - 1e-3f))); }
 
-public:
-    static SkillRecord Skill(int id) {
-        auto skill = std::make_shared<PBSkillProperty>();
-        skill->Id = id;
+    // The battle interface's country-skill bar, "Canvas/BattleUI/CountrySkill", for the skill buttons to go under.
+    static Handle<SceneObject> CountrySkillBar() {
+        Handle<SceneObject> canvas = SceneObject::Create("Canvas", nullptr, true);
+        Handle<SceneObject> ui = SceneObject::Create("BattleUI", &canvas->transform(), true);
+        return SceneObject::Create("CountrySkill", &ui->transform(), true);
+    }
+    // Both sides' cooldown schedulers, new, on the manager.
+    static void NewSchedulers() {
+        BattleSystemManager& manager = BattleSystemManager::Instance();
+        manager.playerSkillManager = std::make_shared<SkillManager>(true);
+        manager.enemySkillManager = std::make_shared<SkillManager>(false);
+    }
+    static SkillManager& Player() { return *BattleSystemManager::Instance().playerSkillManager; }
+    static SkillManager& Enemy() { return *BattleSystemManager::Instance().enemySkillManager; }
+
+    // A job skill that opens at level `open`, with its own cooldown, releasing one beat of one harm in the area
+    // type `area`.
+    static SkillRecord Job(int id, int open, float aloneCD, int area) {
+        SkillRecord skill = Skill(id);
+        skill->Open = open;
+        skill->AloneCD = aloneCD;
+        skill->SelectAreaType = area;
+        skill->BeatCount = 1;
+        skill->HarmRepeat = 1;
         return skill;
     }
+    // A side's skill input: its job skills and its mount skills.
+    static std::shared_ptr<ActorSkillData> Side(std::vector<SkillRecord> jobs, std::vector<SkillRecord> mounts = {}) {
+        auto data = std::make_shared<ActorSkillData>();
+        *data->JobSkillList = std::move(jobs);
+        *data->MountSkillList = std::move(mounts);
+        return data;
+    }
+
+public:
+    static SkillRecord Skill(int id) { return testing::Skill(id); }
 
 protected:
     // A unit at a point, its centre on its own transform, with a record of the kind and side.

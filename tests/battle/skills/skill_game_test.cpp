@@ -1,5 +1,6 @@
 // The skills' calls into the game assembly, against a small game of our own compiled by mcs.
 
+#include "../core/game_calls.h"
 #include "battle/core/battle_notify.h"
 #include "battle/core/battle_scene.h"
 #include "battle/skills/hero_skill_manager.h"
@@ -8,9 +9,9 @@
 #include "battle/skills/skill_feature.h"
 #include "battle/skills/skill_harm.h"
 #include "common/object_pool.h"
+#include "counting_areas.h"
 #include "scripthost/script_host_manager.h"
 #include "skill_fixture.h"
-#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,52 +21,32 @@ namespace garrison {
 namespace {
 
 constexpr int kReadyArea = 903;
-int releases = 0;
-
-class ReadyArea : public ISkillArea {
-public:
-    bool ReleasePos(Vector3Box& posObj, Vector3Box&) override {
-        if (!posObj) {
-            ++releases;
-            posObj = std::make_shared<Vector3Ref>();
-        }
-        return true;
-    }
-    RoleList AreaRole() override { return std::make_shared<std::vector<RoleHandle>>(); }
-    void Init(SkillRecord, RoleHandle, bool) override {}
-};
+using testing::CountingArea;
 
 class SkillGameTest : public testing::SkillTest {
 protected:
     void SetUp() override {
         SkillTest::SetUp();
-        ScriptHostManager::InstanceAppDomain(testing::ReadBytes(GARRISON_SKILL_GAME_FIXTURE),
-                                             testing::ReadBytes(std::string(GARRISON_SKILL_GAME_FIXTURE) + ".mdb"));
+        testing::LoadGame(GARRISON_SKILL_GAME_FIXTURE);
         Game("Reset");
-        releases = 0;
-        SKillAreaFactory::Register(kReadyArea,
-                                   [] { return std::shared_ptr<ISkillArea>(std::make_shared<ReadyArea>()); });
-        Handle<SceneObject> canvas = SceneObject::Create("Canvas", nullptr, true);
-        Handle<SceneObject> ui = SceneObject::Create("BattleUI", &canvas->transform(), true);
-        Handle<SceneObject> bar = SceneObject::Create("CountrySkill", &ui->transform(), true);
+        CountingArea::releases = 0;
+        testing::RegisterArea<CountingArea>(kReadyArea);
+        Handle<SceneObject> bar = CountrySkillBar();
         for (const char* name : {"0", "1", "2", "3"}) {
             Handle<SceneObject> object = SceneObject::Create(name, &bar->transform(), true);
             Handle<HeroSkillManager> button = object->AddComponent<HeroSkillManager>();
             button->lvLimmit = SceneObject::Create("lock", &object->transform(), true);
             button->lvLimmit->SetActive(false);
         }
-        BattleSystemManager& manager = BattleSystemManager::Instance();
-        manager.playerSkillManager = std::make_shared<SkillManager>(true);
-        manager.enemySkillManager = std::make_shared<SkillManager>(false);
+        NewSchedulers();
     }
     void TearDown() override {
         ScriptHostManager::Reset();
         SkillTest::TearDown();
     }
+    // A static call on the game's facade.
     static Value Game(const std::string& method, std::vector<Value> args = {}) {
-        auto steps =
-            std::array{InvokeStack{.Name = method, .param = std::make_shared<std::vector<Value>>(std::move(args))}};
-        return ScriptHostManager::Invoke(std::string_view("AppFacade"), steps);
+        return testing::CallGame("AppFacade", method, std::move(args));
     }
     static std::string TakeNotes() { return Game("TakeNotes").AsString(); }
 
@@ -75,21 +56,7 @@ protected:
         skill->Type = type;
         return std::make_shared<testing::CountingBehavior>(skill, isPlayer);
     }
-    static SkillRecord Job(int id, int open, float aloneCD) {
-        SkillRecord skill = Skill(id);
-        skill->Open = open;
-        skill->AloneCD = aloneCD;
-        skill->SelectAreaType = kReadyArea;
-        skill->BeatCount = 1;
-        skill->HarmRepeat = 1;
-        return skill;
-    }
-    static std::shared_ptr<ActorSkillData> Side(std::vector<SkillRecord> jobs) {
-        auto data = std::make_shared<ActorSkillData>();
-        *data->JobSkillList = std::move(jobs);
-        return data;
-    }
-    static SkillManager& Player() { return *BattleSystemManager::Instance().playerSkillManager; }
+    static SkillRecord Job(int id, int open, float aloneCD) { return SkillTest::Job(id, open, aloneCD, kReadyArea); }
 };
 
 TEST_F(SkillGameTest, APlayerCarrySkillShowsItsCounterAndGoesOffWhenTheGameSaysSo) {
@@ -147,10 +114,10 @@ TEST_F(SkillGameTest, InAutomaticModeAReadyPlayerSkillIsReleased) {
     control->InitJobSkill(Side({Job(11, 1, 1)}), nullptr);
     Player().Start();
     Seconds(1.1f);
-    EXPECT_EQ(releases, 0); // manual mode: the button releases it
+    EXPECT_EQ(CountingArea::releases, 0); // manual mode: the button releases it
     Game("SetAuto", {Value::Boolean(true)});
     Seconds(0.1f);
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(CountingArea::releases, 1);
 }
 
 TEST_F(SkillGameTest, AHandDragAreaAsksTheGameForItsModeOnEitherSideUnlessGivenACentre) {
@@ -184,9 +151,9 @@ TEST_F(SkillGameTest, TheStoryCopyOpensThePlotForItsFirstReadySkillOnly) {
     Seconds(1.1f);
     EXPECT_EQ(Game("Plots").AsInt(), 1);
     EXPECT_TRUE(Game("PlotGotTheControl").AsBool());
-    EXPECT_EQ(releases, 0); // the first ready skill opened the plot instead
+    EXPECT_EQ(CountingArea::releases, 0); // the first ready skill opened the plot instead
     Seconds(0.5f);
-    EXPECT_EQ(releases, 2); // that one on the next tick, the second when ready
+    EXPECT_EQ(CountingArea::releases, 2); // that one on the next tick, the second when ready
     EXPECT_EQ(Game("Plots").AsInt(), 1);
 }
 

@@ -93,6 +93,30 @@ TEST_F(SkillManagerTest, FrozenTimeRunsNoTickAndTheNextTickTakesOnlyTheTimeThatP
     EXPECT_NEAR(skill->curPrivateCD, 4, 0.06);
 }
 
+// A battle starts at whatever game time the run before it reached; a cooldown of a whole second (a whole number
+// of frames) must end on the same tick whatever that time is, or one seeded battle plays differently run to run.
+TEST_F(SkillManagerTest, ACooldownEndsOnTheSameTickWhateverTheGameTimeAtTheStart) {
+    std::vector<int> ticksUntilReady;
+    for (int framesBefore : {0, 1, 2, 777, 2001, 4003, 9000}) {
+        Frames(framesBefore);
+        auto manager = std::make_shared<SkillManager>(true);
+        int ticks = 0;
+        bool ready = false;
+        manager->Add(Cooled(1, 0, 0, 1), [&](SkillDataRef data) {
+            if (ready) return;
+            ++ticks;
+            ready = data->IsReady();
+        });
+        manager->Start();
+        Seconds(1.5f);
+        manager->Stop();
+        ASSERT_TRUE(ready) << framesBefore;
+        ticksUntilReady.push_back(ticks);
+    }
+    for (int ticks : ticksUntilReady)
+        EXPECT_EQ(ticks, ticksUntilReady.front());
+}
+
 TEST_F(SkillManagerTest, StartingTwiceRunsOneRoutineAndStopEndsIt) {
     auto manager = std::make_shared<SkillManager>(true);
     int calls = 0;

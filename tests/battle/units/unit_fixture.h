@@ -2,6 +2,7 @@
 // Units built in code: plain scene objects with the real controls and records, a battle manager with a scene
 // base installed directly, and the side entries the spawner would hand over.
 
+#include "../core/skill_records.h"
 #include "battle/core/battle_scene.h"
 #include "battle/core/battle_system_data.h"
 #include "battle/core/battle_system_manager.h"
@@ -15,14 +16,6 @@
 #include <string>
 
 namespace garrison::testing {
-
-inline SkillRecord Skill(int id, int type, float passiveValue = 0) {
-    auto skill = std::make_shared<PBSkillProperty>();
-    skill->Id = id;
-    skill->Type = type;
-    skill->PassiveValue = passiveValue;
-    return skill;
-}
 
 // A side entry of a group: a hero record and a soldier record with every copied member set to its own value.
 inline std::shared_ptr<ActorProperty> SideEntry(int group, bool isPlayer) {

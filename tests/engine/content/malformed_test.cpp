@@ -18,6 +18,8 @@ struct Case {
 // Each document starts with a good object, so a late failure has something to take back.
 constexpr Case kCases[] = {
     {"syntax", R"({"objects": [{"name": "A",]})", "invalid JSON: "},
+    {"number too large for any type", R"({"objects": [{"name": "A"}, {"name": "B", "layer": 1e999}]})",
+     "invalid JSON: number overflow"},
     {"not a scene", R"([1, 2])", "a scene is an object with \"objects\""},
     {"unknown top-level key", R"({"objects": [], "lights": 1})", "lights: unknown key \"lights\""},
     {"unknown object key", R"({"objects": [{"name": "A"}, {"name": "B", "colour": 1}]})",

@@ -126,6 +126,21 @@ TEST(SpatialGrid, UnboundedRaysAndHugeQueriesEndAndNonFiniteBoxesAreNeverFound) 
     EXPECT_EQ(inBox.size(), 2u);
 }
 
+// Far beyond the cells every coordinate falls on a clamped border cell, and a short ray starting out there used to
+// step from wall to wall without getting anywhere: the frame never ended.
+TEST(SpatialGrid, AShortRayFromFarBeyondTheCellsEndsAndFindsWhatItMeets) {
+    Grid grid;
+    int near, there;
+    grid.Create({{0, 0, 0}, {1, 1, 1}}, &near);
+    const Grid::Vec far{-3.4e28f, -2.4e28f, -7e27f};
+    grid.Create({far - Grid::Vec(1e24f), far + Grid::Vec(1e24f)}, &there);
+    for (Grid::Vec direction : {Grid::Vec(-1, 0, 0), Grid::Vec(0.6f, -0.8f, 0), Grid::Vec(0, 0, 1)}) {
+        std::vector<void*> onRay;
+        grid.RayCast(far, direction, 5, [&](void* user, float&) { onRay.push_back(user); });
+        EXPECT_EQ(onRay, (std::vector<void*>{&there}));
+    }
+}
+
 TEST(SpatialGrid, AQueryStartedInsideAnotherIsRefused) {
     Grid grid;
     int item;

@@ -2,7 +2,9 @@
 
 #include "engine/physics/spaces.h"
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 namespace garrison::testing {
 namespace {
@@ -57,6 +59,12 @@ struct Flat {
         return b;
     }
     static Handle<Collider2D> Solid(std::string name, Vector3 at) { return Circle2D(std::move(name), at, 0.5f); }
+    static Handle<Collider2D> SecondTrigger(SceneObject& object, float size) {
+        Handle<BoxCollider2D> b = object.AddComponent<BoxCollider2D>();
+        b->SetSize({size, size});
+        b->isTrigger = true;
+        return b;
+    }
     static void Resize(Collider2D& c, float size) { static_cast<BoxCollider2D&>(c).SetSize({size, size}); }
     static void Step() { TheSpace2D().StepTriggers(); }
     static constexpr uint8_t kEnter = Behaviour::kEnter2D, kStay = Behaviour::kStay2D, kExit = Behaviour::kExit2D;
@@ -69,6 +77,12 @@ struct Deep {
         return b;
     }
     static Handle<Collider> Solid(std::string name, Vector3 at) { return Sphere3D(std::move(name), at, 0.5f); }
+    static Handle<Collider> SecondTrigger(SceneObject& object, float size) {
+        Handle<BoxCollider> b = object.AddComponent<BoxCollider>();
+        b->SetSize({size, size, size});
+        b->isTrigger = true;
+        return b;
+    }
     static void Resize(Collider& c, float size) { static_cast<BoxCollider&>(c).SetSize({size, size, size}); }
     static void Step() { TheSpace3D().StepTriggers(); }
     static constexpr uint8_t kEnter = Behaviour::kEnter3D, kStay = Behaviour::kStay3D, kExit = Behaviour::kExit3D;
@@ -230,6 +244,88 @@ Handle<StepProbe> StepListen(SceneObject& object, std::string label) {
     return p;
 }
 
+// What a step must tell, worked out by testing every pair of enabled colliders: both boxes touch, then the exact
+// shapes, the trigger's first and of two triggers the older one's.
+template <class C>
+std::vector<std::pair<C*, C*>> ContactsByEveryPair(const std::vector<Handle<C>>& colliders) {
+    std::vector<std::pair<C*, C*>> found;
+    for (const Handle<C>& x : colliders)
+        for (const Handle<C>& y : colliders) {
+            if (!x->isActiveAndEnabled() || !y->isActiveAndEnabled()) continue;
+            if (x->CreationId() >= y->CreationId() || (!x->isTrigger && !y->isTrigger)) continue;
+            if (&x->sceneObject() == &y->sceneObject()) continue;
+            auto boxX = shapes::BoundsOf(x->WorldShape()), boxY = shapes::BoundsOf(y->WorldShape());
+            bool touch = true;
+            for (int k = 0; k < boxX.min.length(); ++k)
+                touch = touch && !(boxX.max[k] < boxY.min[k] || boxY.max[k] < boxX.min[k]);
+            if (!touch) continue;
+            const C& first = (x->isTrigger) ? *x : *y;
+            const C& second = (x->isTrigger) ? *y : *x;
+            if (shapes::Overlap(first.WorldShape(), second.WorldShape())) found.emplace_back(x.Get(), y.Get());
+        }
+    std::sort(found.begin(), found.end(), [](const auto& p, const auto& q) {
+        return std::pair(p.first->CreationId(), p.second->CreationId()) <
+               std::pair(q.first->CreationId(), q.second->CreationId());
+    });
+    return found;
+}
+
+TYPED_TEST(Triggers, EveryStepTellsWhatTestingEveryPairFinds) {
+    using C = typename TypeParam::Shape;
+    // A crowd on a grid of half units, so that many boxes just touch: triggers of several sizes, some turned,
+    // solids, and objects that carry two colliders.
+    std::mt19937 random(5);
+    auto coordinate = [&] { return std::uniform_int_distribution<int>(-12, 12)(random) * 0.5f; };
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    std::vector<Handle<C>> colliders;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        const Vector3 at{coordinate(), coordinate(), TypeParam::kEnter == Behaviour::kEnter3D ? coordinate() : 0};
+        Handle<C> c = chance(60) ? TypeParam::Trigger(name, at, 0.5f + static_cast<float>(i % 6) * 0.5f)
+                                 : TypeParam::Solid(name, at);
+        if (chance(25)) c->transform().SetRotation(math::Euler(0, 0, static_cast<float>(i * 17)));
+        colliders.push_back(c);
+        StepListen(c->sceneObject(), name);
+    }
+    // Second triggers on some objects: never paired with their own object's collider, paired with the rest.
+    for (size_t i = 0; i < 4; ++i)
+        colliders.push_back(TypeParam::SecondTrigger(colliders[i * 7]->sceneObject(), 1.5f));
+
+    std::vector<std::pair<C*, C*>> before;
+    int told = 0;
+    for (int step = 0; step < 60; ++step) {
+        for (Handle<C>& c : colliders) {
+            if (chance(30)) c->transform().SetPosition({coordinate(), coordinate(), c->transform().position().z});
+            if (chance(3)) c->SetEnabled(!c->enabled());
+        }
+        std::vector<std::pair<C*, C*>> now = ContactsByEveryPair(colliders);
+        Strings expected;
+        auto tell = [&](const std::pair<C*, C*>& p, const char* phase) {
+            expected.push_back(p.first->sceneObject().name + " " + phase + " " + p.second->sceneObject().name);
+            expected.push_back(p.second->sceneObject().name + " " + phase + " " + p.first->sceneObject().name);
+        };
+        auto key = [](const std::pair<C*, C*>& p) { return std::pair(p.first->CreationId(), p.second->CreationId()); };
+        size_t i = 0, j = 0;
+        while (i < before.size() || j < now.size()) {
+            if (j == now.size() || (i < before.size() && key(before[i]) < key(now[j])))
+                tell(before[i++], "exit");
+            else if (i == before.size() || key(now[j]) < key(before[i]))
+                tell(now[j++], "enter");
+            else {
+                tell(now[j++], "stay");
+                ++i;
+            }
+        }
+        steps.clear();
+        TypeParam::Step();
+        ASSERT_EQ(steps, expected) << "step " << step;
+        told += static_cast<int>(expected.size());
+        before = std::move(now);
+    }
+    EXPECT_GT(told, 500); // the crowd was in contact enough to tell an order apart
+    EXPECT_EQ(World::Get().ErrorCount(), 0);
+}
+
 TYPED_TEST(Triggers, BehavioursAddedOrRemovedBetweenStepsHearFromTheNextStep) {
     auto zone = TypeParam::Trigger("zone", {0, 0, 0});
     auto unit = TypeParam::Solid("unit", {0, 0, 0});
@@ -297,6 +393,19 @@ TYPED_TEST(Triggers, CallbacksAClassLacksAreSkippedAndTheOthersStillCome) {
     TypeParam::Step();
     EXPECT_EQ(exitOnly->exits, 1);
     EXPECT_EQ(heard["zone"], (Strings{"enter unit", "stay unit", "exit unit"}));
+}
+
+TYPED_TEST(Triggers, AnObjectPassedOverForLackingAPhaseHearsItOnceABehaviourTakesIt) {
+    auto zone = TypeParam::Trigger("zone", {0, 0, 0});
+    TypeParam::Solid("unit", {0, 0, 0});
+    Handle<ExitOnly> exitOnly = zone->sceneObject().template AddComponent<ExitOnly>();
+    for (int i = 0; i < 3; ++i)
+        TypeParam::Step(); // the zone's object takes no enter or stay from now on
+    Listen(*zone);
+    TypeParam::Step();
+    TypeParam::Step();
+    EXPECT_EQ(heard["zone"], (Strings{"stay unit"}));
+    EXPECT_EQ(exitOnly->exits, 0);
 }
 
 TYPED_TEST(Triggers, AStepRunFromACallbackTellsEveryReceiver) {
