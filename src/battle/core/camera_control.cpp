@@ -1,5 +1,6 @@
 #include "battle/core/camera_control.h"
 
+#include "battle/core/battle_clock.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/units/role_control.h"
 #include "common/ui/speed_tween.h"
@@ -170,7 +171,7 @@ Vector3 CameraControl::GlobalPos(bool& found) {
 
 void CameraControl::Update() {
     if (control || !IsStart) return;
-    float now = static_cast<float>(Time::time());
+    float now = BattleClock::Now();
     if (now - timer > kRetargetInterval) {
         bool found = false;
         Vector3 follow = GlobalPos(found);

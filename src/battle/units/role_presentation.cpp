@@ -1,6 +1,7 @@
 // The unit's presentation: its HP bar and HP display, its sounds and its death presentation. None of it changes
 // a battle rule.
 
+#include "battle/core/battle_clock.h"
 #include "battle/core/battle_audio_cache.h"
 #include "battle/core/battle_system_manager.h"
 #include "battle/core/cache_pool_helper.h"
@@ -184,7 +185,7 @@ void RoleControl::HpFontEffect(float addHp) {
     ObjectPool& pool = ObjectPool::Instance();
     if (!pool.ExsitPrefab(name)) pool.AddPrefab(name, CachePoolHelper::LoadSceneTemplate(kBarFolder + name), kHpFontLimit);
 
-    const float now = static_cast<float>(Time::time());
+    const float now = BattleClock::Now();
     Handle<garrison::HpFontEffect> popup;
     auto stamp = dicHpFontCreateTime.find(name);
     auto last = dicHpFontGo.find(name);
