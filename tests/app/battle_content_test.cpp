@@ -25,6 +25,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "client_process.h"
 #include "sample_servers.h"
 
 #include <nlohmann/json.hpp>
@@ -52,16 +53,9 @@ json ReadJson(const fs::path& file) {
 class BattleContent : public WorldTest {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::temp_directory_path() / ("garrison-battle-content-test-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        packed_ = PackSample(
-            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
+        packed_ = PackSampleForSuite("garrison-battle-content-test", folder_);
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveSuiteFolder(folder_); }
 
     void SetUp() override {
         WorldTest::SetUp();

@@ -56,16 +56,9 @@ size_t At(const std::string& output, const std::string& text) {
 class SampleBattle : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::temp_directory_path() / ("garrison-battle-test-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        packed_ = PackSample(
-            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
+        packed_ = PackSampleForSuite("garrison-battle-test", folder_);
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveSuiteFolder(folder_); }
     void SetUp() override { ASSERT_TRUE(packed_) << FileText(folder_ / "pack.log"); }
 
     // Starts a headless client on the packed sample with its own data folder, logging in as "ann".

@@ -26,6 +26,20 @@ std::filesystem::path ScratchFolder(const std::string& name) {
     return folder;
 }
 
+bool PackSampleForSuite(const std::string& prefix, std::filesystem::path& folder) {
+    folder = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return PackSample(
+        {GARRISON_TOOL, GARRISON_SAMPLE_PACK, std::filesystem::path(GARRISON_DEMO_GAME).parent_path().string(), ""},
+        folder);
+}
+
+void RemoveSuiteFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -24,4 +24,10 @@ std::filesystem::path ScratchFolder(const std::string& name);
 
 std::string ReadText(const std::filesystem::path& file);
 
+// A test suite's packed sample: the sample packed by sample/pack with the built game assembly into a fresh folder
+// of the temporary directory, `prefix`-PID. False when packing failed; its log is FOLDER/pack.log.
+bool PackSampleForSuite(const std::string& prefix, std::filesystem::path& folder);
+// Removes a suite's folder, leaving what cannot be removed.
+void RemoveSuiteFolder(const std::filesystem::path& folder);
+
 } // namespace garrison::testing

@@ -83,16 +83,9 @@ class FaultyServer : public ::testing::Test {
 protected:
     // The sample packed once, as ./run packs it: the resource server's folder and the older shipped folder.
     static void SetUpTestSuite() {
-        folder_ = fs::temp_directory_path() / ("garrison-faulty-server-test-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        packed_ = PackSample(
-            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
+        packed_ = PackSampleForSuite("garrison-faulty-server-test", folder_);
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveSuiteFolder(folder_); }
 
     void SetUp() override {
         ASSERT_TRUE(packed_) << ReadText(folder_ / "pack.log");

@@ -4,6 +4,7 @@
 // there, builds its own armies and plays to its result line. Once with the sample's game assembly shipped (its
 // facade answers the battle's notifications although no game manager exists), once with none shipped at all.
 
+#include "client_process.h"
 #include "sample_servers.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +29,13 @@ size_t Count(const std::string& text, const std::string& what) {
 class TestBattle : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::temp_directory_path() / ("garrison-test-battle-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        packed_ = PackSample(
-            {GARRISON_TOOL, GARRISON_SAMPLE_PACK, fs::path(GARRISON_DEMO_GAME).parent_path().string(), ""}, folder_);
+        packed_ = PackSampleForSuite("garrison-test-battle", folder_);
         if (!packed_) return;
         // The same application without the game assembly.
         fs::copy(folder_ / "app", folder_ / "bare", fs::copy_options::recursive);
         fs::remove_all(folder_ / "bare" / "StreamingAssets" / "HotUpdate" / "DLL");
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveSuiteFolder(folder_); }
     void SetUp() override { ASSERT_TRUE(packed_) << FileText(folder_ / "pack.log"); }
 
     struct Run {
