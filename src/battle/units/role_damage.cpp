@@ -6,6 +6,7 @@
 #include "battle/skills/skill_buff_manager.h"
 #include "battle/skills/skill_editor_tools.h"
 #include "battle/units/role_control.h"
+#include "engine/numbers.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,7 +24,7 @@ float RoundedLoss(float amount) { return std::nearbyint(amount); }
 
 // A credit counts the HP a hit took, never less than none: a hit on a unit already below 0 or a negative
 // reflection takes nothing from a hero's total.
-int Credit(float amount) { return std::max(0, static_cast<int>(std::trunc(amount))); }
+int Credit(float amount) { return std::max(0, SaturatingCast<int>(amount)); }
 
 // The factor of the vulnerability ratio: 1 leaves a hit as it is, 1.2 takes 20 % off, 0.8 adds 20 %.
 float Vulnerable(float damage, const BuffProperty& buffs) {

@@ -178,7 +178,7 @@ void RoleControl::AttackEffect(RoleHandle emenyer, Vector3 atkPos, float delayTi
 }
 
 void RoleControl::HpFontEffect(float addHp) {
-    const int amount = static_cast<int>(std::trunc(addHp));
+    const int amount = SaturatingCast<int>(addHp); // NaN shows nothing
     if (amount == 0 || !hud || !HeroInfo) return;
     const bool player = HeroInfo->IsPlayer;
     const std::string name = addHp > 0 ? (player ? "PlayerGreen" : "EnemyGreen") : (player ? "PlayerRed" : "EnemyRed");
