@@ -7,31 +7,13 @@
 
 using namespace garrison;
 
-namespace {
-
-// A text as Get answers it: "\n" written as two characters is a line break.
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();
     LanguageMgr::language = "China";
     LanguageMgr::LoadConfig(std::span<const uint8_t>(data, size));
     for (const auto& [key, text] : LanguageMgr::dicLanguage) {
         fuzz::Check(LanguageMgr::ContainsKey(key), "a loaded key is not in the table");
-        fuzz::Check(LanguageMgr::Get(key) == Shown(text), "a loaded key answers another text");
+        fuzz::Check(LanguageMgr::Get(key) == WithLineBreaks(text), "a loaded key answers another text");
     }
     return 0;
 }

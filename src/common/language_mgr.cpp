@@ -36,6 +36,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     }
 }
 
+} // namespace
+
 std::string WithLineBreaks(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -49,8 +51,6 @@ std::string WithLineBreaks(const std::string& text) {
     }
     return out;
 }
-
-} // namespace
 
 bool LanguageMgr::LoadDownloadedTable() {
     Value asset = HotAssetSource::Load(kDownloadedTable);

@@ -35,4 +35,7 @@ private:
     static bool LoadDownloadedTable();
 };
 
+// A table text as Get answers it: "\n" written as two characters becomes a line break.
+std::string WithLineBreaks(const std::string& text);
+
 } // namespace garrison
