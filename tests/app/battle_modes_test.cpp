@@ -130,7 +130,7 @@ protected:
     static pid_t Start(const Mode& mode, const std::string& master) {
         const fs::path dir = folder_ / std::to_string(mode.type);
         fs::create_directories(dir);
-        std::vector<std::string> arguments = {(fs::path(GARRISON_TOOL).parent_path() / "garrison").string(),
+        std::vector<std::string> arguments = {ClientProgram().string(),
                                               "--content",
                                               (folder_ / "app").string(),
                                               "--data",

@@ -65,7 +65,7 @@ protected:
     static pid_t Start(const std::string& name, std::vector<std::string> gameOptions, const std::string& master,
                        const std::string& seed = "7", std::vector<std::string> clientOptions = {}) {
         fs::create_directories(folder_ / name);
-        std::vector<std::string> arguments = {(fs::path(GARRISON_TOOL).parent_path() / "garrison").string(),
+        std::vector<std::string> arguments = {ClientProgram().string(),
                                               "--content",
                                               (folder_ / "app").string(),
                                               "--data",

@@ -49,7 +49,7 @@ protected:
         Run run;
         run.data = folder_ / name;
         fs::create_directories(run.data);
-        const std::vector<std::string> arguments = {(fs::path(GARRISON_TOOL).parent_path() / "garrison").string(),
+        const std::vector<std::string> arguments = {ClientProgram().string(),
                                                     "--content",
                                                     (folder_ / app).string(),
                                                     "--data",
